@@ -1,0 +1,15 @@
+#include "game/Settings.h"
+
+namespace wendry {
+
+uint16_t WindowWidth = 0;
+uint16_t WindowHeight = 0;
+bool PostEffects = false;
+bool ShowFPS = false;
+bool SoundsEnabled = false;
+float SoundVolume = 0.0f;
+bool MusicEnabled = false;
+float MusicVolume = 0.0f;
+std::string MusicName;
+
+}  // namespace wendry

@@ -1,0 +1,19 @@
+#pragma once
+// The player's settings: read from config.ini at start, the sound and music ones written back at
+// exit. Plain globals: the shell changes them with function keys, the game reads the sound ones.
+#include <cstdint>
+#include <string>
+
+namespace wendry {
+
+extern uint16_t WindowWidth;
+extern uint16_t WindowHeight;
+extern bool PostEffects;
+extern bool ShowFPS;
+extern bool SoundsEnabled;
+extern float SoundVolume;
+extern bool MusicEnabled;
+extern float MusicVolume;
+extern std::string MusicName;
+
+}  // namespace wendry

@@ -1,0 +1,89 @@
+#include "platform/base/FileStream.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "platform/base/Exception.h"
+
+namespace wendry {
+namespace {
+std::string OpenFailure() {
+    return errno == ENOENT ? std::string("not found") : std::string("cannot open: ") + std::strerror(errno);
+}
+}  // namespace
+
+std::string NativePath(std::string_view path) {
+    std::string result(path);
+    for (char& c : result)
+        if (c == '\\') c = '/';
+    return result;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+    FileStream stream(path);
+    std::vector<uint8_t> data(static_cast<size_t>(stream.Size()));
+    if (!data.empty()) stream.Read(data.data(), data.size());
+    return data;
+}
+
+void WriteFileAtomically(const std::string& path, const void* data, size_t size) {
+    const std::string target = NativePath(path);
+    const std::string temporary = target + ".tmp";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) throw FileError(path, "cannot create: " + std::string(std::strerror(errno)));
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    const bool flushed = std::fflush(file) == 0;
+    std::fclose(file);
+    if (!written || !flushed) {
+        std::remove(temporary.c_str());
+        throw FileError(path, "write failed");
+    }
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+        const std::string reason = std::strerror(errno);
+        std::remove(temporary.c_str());
+        throw FileError(path, "cannot replace: " + reason);
+    }
+}
+
+FileStream::FileStream(const std::string& path) : path_(path) {
+    const std::string native = NativePath(path);
+    struct stat st {};
+    if (::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) throw FileError(path, "is a directory");
+    file_ = std::fopen(native.c_str(), "rb");
+    if (!file_) throw FileError(path, OpenFailure());
+    if (std::fseek(file_, 0, SEEK_END) == 0) {
+        const long end = std::ftell(file_);
+        size_ = end > 0 ? static_cast<uint64_t>(end) : 0;
+    }
+    std::fseek(file_, 0, SEEK_SET);
+}
+
+FileStream::~FileStream() {
+    if (file_) std::fclose(file_);
+}
+
+void FileStream::Read(void* buffer, size_t count) {
+    if (count > size_ - position_) throw FileError(path_, "read beyond end of file");
+    if (count && std::fread(buffer, 1, count, file_) != count) throw FileError(path_, "read failed");
+    position_ += count;
+}
+
+size_t FileStream::ReadSome(void* buffer, size_t count) {
+    const size_t got = count ? std::fread(buffer, 1, count, file_) : 0;
+    position_ += got;
+    return got;
+}
+
+void FileStream::Seek(uint64_t position) {
+    if (position > size_) throw FileError(path_, "seek beyond end of file");
+    if (std::fseek(file_, static_cast<long>(position), SEEK_SET) != 0) throw FileError(path_, "seek failed");
+    position_ = position;
+}
+
+}  // namespace wendry

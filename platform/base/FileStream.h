@@ -1,0 +1,46 @@
+#pragma once
+// Whole-file and streamed reading and writing for the game's data files.
+// Paths are UTF-8; the game names its data files with backslashes ("data\texture\ship.tga"),
+// which NativePath turns into this system's separators.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wendry {
+
+std::string NativePath(std::string_view path);
+bool FileExists(const std::string& path);
+
+// Reads the whole file; throws FileError ("not found", "read failed") naming the file.
+std::vector<uint8_t> ReadWholeFile(const std::string& path);
+
+// Writes next to the target and renames over it, so a crash never leaves a truncated file.
+void WriteFileAtomically(const std::string& path, const void* data, size_t size);
+
+// Sequential reader over an open file. Read() of more bytes than remain throws
+// FileError(path, "read beyond end of file").
+class FileStream {
+public:
+    explicit FileStream(const std::string& path);  // opens for reading; throws FileError
+    ~FileStream();
+    FileStream(const FileStream&) = delete;
+    FileStream& operator=(const FileStream&) = delete;
+
+    void Read(void* buffer, size_t count);
+    size_t ReadSome(void* buffer, size_t count);  // up to count bytes; 0 at the end
+    uint64_t Size() const { return size_; }
+    uint64_t Position() const { return position_; }
+    void Seek(uint64_t position);
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    uint64_t size_ = 0;
+    uint64_t position_ = 0;
+};
+
+}  // namespace wendry

@@ -1,0 +1,53 @@
+#pragma once
+// Direct3D 9 shader bytecode (vs_2_0 / ps_2_0 token streams) to GLSL 3.30.
+//
+// The contract between the translator and the GL device that links its output:
+//  * Vertex inputs: one `in vec4 a_<n>;` per dcl'd input register, listed in `inputs` with the
+//    declaration's usage and usage index; the device binds each to the vertex-declaration element
+//    of the same usage and index (a missing element reads (0,0,0,1)).
+//  * Varyings between stages use fixed names: `v_Color0`, `v_Color1` (oD0/oD1 -> v0/v1) and
+//    `v_Tex0`..`v_Tex7` (oT0..oT7 -> t0..t7), all vec4, plus `v_Fog` (float). A vertex shader
+//    declares all of them as outputs (an unwritten one is vec4(0)); a pixel shader declares as inputs those it reads. The
+//    device's fixed-function vertex program writes the same names.
+//  * Constants: `uniform vec4 c[N]` (N = 256 vertex / 32 pixel), `uniform ivec4 ci[16]`,
+//    `uniform bool cb[16]` in each stage (separate programs' uniforms, so names may repeat).
+//    Values set by `def`/`defi`/`defb` inside the shader override the uniform of that register.
+//  * Pixel samplers: `uniform sampler2D s<n>;` (or samplerCube/sampler3D by dcl type) bound to
+//    texture unit n; their indices are listed in `samplers`.
+//  * Position: the vertex shader ends with `gl_Position = wendry_FixPosition(oPos);` where the
+//    translator emits the function using `uniform vec4 u_PosFixup;` (x: 2/width, y: 2/height for
+//    the half-pixel shift; the device also flips y for render-target orientation and maps depth
+//    z' = 2z - w). The device fills u_PosFixup = (2/w, 2/h, yflip, 0).
+//  * Pixel output: `out vec4 o_Color0;` (oC0; oC1..3 as o_Color1..3 when written), `gl_FragDepth`
+//    for oDepth. A pixel shader that writes nothing to oC0 leaves it vec4(0).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace wendry::shader {
+
+enum class Stage : uint8_t { Vertex, Pixel };
+
+struct ShaderInput {
+    uint8_t usage = 0;       // D3DDECLUSAGE_* value
+    uint8_t usageIndex = 0;
+    uint8_t reg = 0;         // input register v<reg>
+    std::string name;        // GLSL attribute name
+};
+
+struct TranslatedShader {
+    bool ok = false;
+    std::string error;       // why translation failed (no GLSL then)
+    Stage stage = Stage::Vertex;
+    uint8_t major = 0, minor = 0;
+    std::string glsl;
+    std::vector<ShaderInput> inputs;    // vertex shaders
+    std::vector<uint8_t> samplers;      // pixel shaders: sampler registers used
+    uint32_t tokenCount = 0;            // length of the stream including the end token
+};
+
+// Parses and validates a token stream of at most `count` 32-bit words; never reads beyond it.
+TranslatedShader TranslateShader(const uint32_t* tokens, size_t count);
+
+}  // namespace wendry::shader

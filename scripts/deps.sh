@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the game and the tests need, when any is missing.
+# Sourced by run.sh and test.sh; as a non-root user it prints the apt-get line and stops.
+wendry_install_packages() {
+    local missing=()
+    local p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Missing Debian packages. Install them with:" >&2
+        echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+        exit 1
+    fi
+    echo "Installing: ${missing[*]}" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q && apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+WENDRY_BUILD_PACKAGES=(
+    cmake ninja-build g++ pkg-config
+    libsdl2-dev libepoxy-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libvorbis-dev
+    libfreetype-dev fonts-dejavu-core
+    libgl1-mesa-dri libegl1 libegl-mesa0 libgl1
+)
+WENDRY_TEST_PACKAGES=(
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth xdotool x11-utils imagemagick
+    clang libclang-rt-14-dev
+)

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds everything (game, tools, tests, benchmarks) and runs every test; exits non-zero on any
+# failure. With clang installed it also builds the fuzz targets and runs each one briefly.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/deps.sh
+wendry_install_packages "${WENDRY_BUILD_PACKAGES[@]}" "${WENDRY_TEST_PACKAGES[@]}"
+
+jobs=$(nproc)
+cmake -S . -B build -G Ninja -DWENDRY_TESTS=ON -DWENDRY_BENCH=ON
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 900
+
+if command -v clang++ >/dev/null 2>&1; then
+    cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DWENDRY_FUZZ=ON -DWENDRY_TESTS=OFF -DWENDRY_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build build-fuzz -j "$jobs"
+    scripts/fuzz.sh build-fuzz "${WENDRY_FUZZ_SECONDS:-5}"
+else
+    echo "clang++ not found: fuzz targets skipped"
+fi
+echo "All tests passed."
