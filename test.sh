@@ -14,7 +14,7 @@ ctest --test-dir build --output-on-failure -j "$jobs" --timeout 900
 if command -v clang++ >/dev/null 2>&1; then
     cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DWENDRY_FUZZ=ON -DWENDRY_TESTS=OFF -DWENDRY_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    cmake --build build-fuzz -j "$jobs"
+    cmake --build build-fuzz -j "$jobs" --target fuzz_all
     scripts/fuzz.sh build-fuzz "${WENDRY_FUZZ_SECONDS:-5}"
 else
     echo "clang++ not found: fuzz targets skipped"
