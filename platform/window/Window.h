@@ -2,6 +2,10 @@
 // The program's one window, over SDL2. Created OpenGL-capable (3.3 core attributes are set
 // before creation) so the GPU device can make its context on it. SDL types stay behind this
 // header: callers see only a forward declaration.
+//
+// The window has a caption, a minimise and a close box, no maximise box and no sizing border.
+// Its client area (not its outer frame) is centred on the primary display, also when it is larger
+// than the display: the top-left corner then lies at negative coordinates.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,12 +26,23 @@ public:
     // Throws Exception with a message when SDL's video or the window cannot be created.
     static std::unique_ptr<Window> Create(const Options& options);
     ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
 
     SDL_Window* Native() const { return window_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
     // The drawable can be larger than the size in points (HiDPI); present to this size.
     void DrawableSize(int& width, int& height) const;
+
+    void Show();    // shows, raises and focuses the window
+    void Position(int& left, int& top) const;
+    std::string Caption() const;
+    bool Resizable() const;
+
+    // The screen position that centres a client area of the given size on the primary display
+    // (integer halves, as the window system computes them). Either result may be negative.
+    static void CentredPosition(int width, int height, int& left, int& top);
 
 private:
     Window() = default;

@@ -1,0 +1,88 @@
+// The window over SDL2: video start-up, the OpenGL 3.3 core attributes the GPU device needs, a
+// fixed client size centred on the primary display, and the icon drawn by WindowIcon.
+#include "platform/window/Window.h"
+
+#include <SDL.h>
+
+#include "platform/base/Exception.h"
+#include "platform/window/WindowIcon.h"
+
+namespace wendry {
+
+void Window::CentredPosition(int width, int height, int& left, int& top) {
+    SDL_Rect screen{0, 0, 1024, 768};
+    if (SDL_GetDisplayBounds(0, &screen) != 0) screen = SDL_Rect{0, 0, 1024, 768};
+    // The client area is centred, not the outer frame; halves are integer halves of each size.
+    left = screen.x + screen.w / 2 - width / 2;
+    top = screen.y + screen.h / 2 - height / 2;
+}
+
+std::unique_ptr<Window> Window::Create(const Options& options) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throw Exception(std::string("Cannot start the video system: ") + SDL_GetError());
+
+    // The attributes apply to windows created afterwards, so they go before SDL_CreateWindow.
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+
+    int left = 0, top = 0;
+    CentredPosition(options.width, options.height, left, top);
+
+    // No SDL_WINDOW_RESIZABLE: a fixed-size window has no sizing border and no maximise box.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= options.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+    SDL_Window* native = SDL_CreateWindow(options.caption.c_str(), left, top, options.width, options.height, flags);
+    if (!native) {
+        const std::string reason = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw Exception("Cannot create the window: " + reason);
+    }
+
+    static uint32_t iconPixels[WindowIconSize * WindowIconSize];
+    DrawWindowIcon(iconPixels);
+    if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(iconPixels, WindowIconSize, WindowIconSize, 32,
+                                                               WindowIconSize * 4, SDL_PIXELFORMAT_ARGB8888)) {
+        SDL_SetWindowIcon(native, icon);
+        SDL_FreeSurface(icon);
+    }
+
+    std::unique_ptr<Window> window(new Window);
+    window->window_ = native;
+    window->width_ = options.width;
+    window->height_ = options.height;
+    return window;
+}
+
+Window::~Window() {
+    if (window_) {
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+void Window::DrawableSize(int& width, int& height) const {
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+    if (width <= 0 || height <= 0) {
+        width = width_;
+        height = height_;
+    }
+}
+
+void Window::Show() {
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+}
+
+void Window::Position(int& left, int& top) const { SDL_GetWindowPosition(window_, &left, &top); }
+
+std::string Window::Caption() const { return SDL_GetWindowTitle(window_); }
+
+bool Window::Resizable() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_RESIZABLE) != 0; }
+
+}  // namespace wendry
