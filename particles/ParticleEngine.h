@@ -1,0 +1,92 @@
+#pragma once
+// TParticleEngine plays particle effects: it loads effect files (an emitter record and a particle
+// template each, see Particle.h), starts emitters from them at a position, advances every live
+// emitter and particle once per frame and draws the particles as additive sprites from one sheet.
+//
+// Handles: an effect is named by its index in `Effects`; a running emitter by the index of its
+// entry in `Slots` (-1 names none). Slot indices are reused once an emitter is gone.
+//
+// Random draws come from the process-wide generator (platform/base/Random.h) in a fixed order per
+// particle, so a seeded run is repeatable: spread x, spread y, then (unless the emitter converges)
+// speed x, speed y, acceleration x, acceleration y, then size.
+//
+// Speeds, accelerations and amplitude changes act per update call; lives, fades, emission rates
+// and wave phases run on the seconds handed to Update. The effects are tuned for 60 updates a
+// second.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "particles/Particle.h"
+#include "particles/ParticlePool.h"
+
+namespace wendry {
+
+class TTirraRender;
+class TTirraTexture;
+
+struct TEmitterSlot {
+    bool Looping = false;          // the emitter's Life is held at 1.0 until it is stopped
+    TParticle* Emitter = nullptr;  // the live emitter holding this entry
+    bool Used = false;
+};
+
+class TParticleEngine {
+public:
+    // Neither the render device nor the sprite sheet is owned; both must outlive the engine.
+    // The sheet's frames are drawn centred on each particle.
+    TParticleEngine(TTirraRender* Render, TTirraTexture* Texture);
+    ~TParticleEngine();
+    TParticleEngine(const TParticleEngine&) = delete;
+    TParticleEngine& operator=(const TParticleEngine&) = delete;
+
+    // Reads the first 528 bytes of an effect file (later bytes are ignored) and returns the new
+    // effect's index. Throws FileError naming the file when it is missing or shorter than 528
+    // bytes; `Effects` is then unchanged. The records are taken as they are, unvalidated.
+    int32_t LoadEffect(const std::string& FileName);
+
+    // Starts an emitter of `Effect` at (X, Y) and returns its handle. Throws Exception
+    // "List index out of bounds (<Effect>)" for an index outside `Effects`, changing nothing.
+    int32_t StartEffect(int32_t Effect, bool Looping, double X, double Y);
+    // Puts a running emitter (drawn and base position) at (X, Y); an invalid or free handle is
+    // ignored.
+    void MoveEffect(int32_t Handle, double X, double Y);
+    // Ends a running emitter at the next Update and sets `Handle` to -1; its particles live on.
+    // An invalid or free handle is ignored and left as it is.
+    void StopEffect(int32_t& Handle);
+    // Ends every emitter and particle at the next Update. Until then they are still drawn and
+    // their handles still work.
+    void KillAll();
+
+    // One frame: removes the dead, then advances every record that existed at the start of the
+    // pass, emitting new particles (which are first advanced by the next Update).
+    void Update(double Delta);
+    // Draws every particle (emitters are invisible) in list order with additive alpha blending,
+    // restoring the device's blend mode afterwards. Between BeginRender and EndRender.
+    void Draw();
+
+    // Emission stops adding particles while this many records are live: the file format puts no
+    // bound on a rate, and a damaged effect must not exhaust memory.
+    static constexpr size_t kMaxLiveRecords = size_t(1) << 20;
+
+    // The engine's state, readable by the game's tools and tests. Records in `Particles` are in
+    // creation order; an emitter's particles follow every record that existed when they were made.
+    std::vector<TParticle*> Particles;
+    std::vector<TParticle*> Effects;  // emitter records; each one's Template is its particle template
+    std::vector<TEmitterSlot> Slots;  // 256 free entries at creation; grows by one when full
+    TTirraRender* Render;
+    TTirraTexture* Texture;
+
+private:
+    void EmitParticle(size_t Index);
+    void RemoveDead();
+    int32_t FindFreeSlot();
+    bool IsLooping(const TParticle& Record) const;
+
+    ParticlePool pool_;               // live emitters, their template copies, particles
+    std::deque<TParticle> effectStore_;  // loaded effects' records; stable addresses
+};
+
+}  // namespace wendry
