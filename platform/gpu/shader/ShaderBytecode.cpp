@@ -1,0 +1,284 @@
+// Opcode and register tables and the structural decoder for Direct3D 9 shader token streams.
+// Every read is checked against the word count first: a damaged stream fails with a message
+// naming the word where decoding stopped.
+#include "platform/gpu/shader/ShaderBytecode.h"
+
+#include <cstdio>
+
+namespace wendry::shader {
+namespace {
+
+constexpr uint8_t V = kInVs20 | kInVs2x;
+constexpr uint8_t P = kInPs20 | kInPs2x;
+constexpr uint8_t VX = kInVs2x;
+constexpr uint8_t PX = kInPs2x;
+constexpr uint8_t T = kTexture;
+
+// Opcodes usable in SM2 token streams. Entries without profile flags (setp, texldl, breakp) are
+// decoded and disassembled but not translated.
+constexpr OpcodeInfo kOpcodes[] = {
+    {"nop", kOpNop, false, 0, 0, V | P, 1},
+    {"mov", kOpMov, true, 1, 1, V | P, 1},
+    {"add", kOpAdd, true, 2, 2, V | P, 1},
+    {"sub", kOpSub, true, 2, 2, V | P, 1},
+    {"mad", kOpMad, true, 3, 3, V | P, 1},
+    {"mul", kOpMul, true, 2, 2, V | P, 1},
+    {"rcp", kOpRcp, true, 1, 1, V | P, 1},
+    {"rsq", kOpRsq, true, 1, 1, V | P, 1},
+    {"dp3", kOpDp3, true, 2, 2, V | P, 1},
+    {"dp4", kOpDp4, true, 2, 2, V | P, 1},
+    {"min", kOpMin, true, 2, 2, V | P, 1},
+    {"max", kOpMax, true, 2, 2, V | P, 1},
+    {"slt", kOpSlt, true, 2, 2, V, 1},
+    {"sge", kOpSge, true, 2, 2, V, 1},
+    {"exp", kOpExp, true, 1, 1, V | P, 1},
+    {"log", kOpLog, true, 1, 1, V | P, 1},
+    {"lit", kOpLit, true, 1, 1, V, 3},
+    {"dst", kOpDst, true, 2, 2, V, 1},
+    {"lrp", kOpLrp, true, 3, 3, V | P, 2},
+    {"frc", kOpFrc, true, 1, 1, V | P, 1},
+    {"m4x4", kOpM4x4, true, 2, 2, V | P, 4},
+    {"m4x3", kOpM4x3, true, 2, 2, V | P, 3},
+    {"m3x4", kOpM3x4, true, 2, 2, V | P, 4},
+    {"m3x3", kOpM3x3, true, 2, 2, V | P, 3},
+    {"m3x2", kOpM3x2, true, 2, 2, V | P, 2},
+    {"call", kOpCall, false, 1, 1, V | PX, 2},
+    {"callnz", kOpCallNz, false, 2, 2, V | PX, 3},
+    {"loop", kOpLoop, false, 2, 2, V, 3},
+    {"ret", kOpRet, false, 0, 0, V | PX, 1},
+    {"endloop", kOpEndLoop, false, 0, 0, V, 2},
+    {"label", kOpLabel, false, 1, 1, V | PX, 0},
+    {"dcl", kOpDcl, true, 0, 0, V | P, 0},
+    {"pow", kOpPow, true, 2, 2, V | P, 3},
+    {"crs", kOpCrs, true, 2, 2, V | P, 2},
+    {"sgn", kOpSgn, true, 1, 3, V, 3},
+    {"abs", kOpAbs, true, 1, 1, V | P, 1},
+    {"nrm", kOpNrm, true, 1, 1, V | P, 3},
+    {"sincos", kOpSinCos, true, 1, 3, V | P, 8},
+    {"rep", kOpRep, false, 1, 1, V | PX, 3},
+    {"endrep", kOpEndRep, false, 0, 0, V | PX, 2},
+    {"if", kOpIf, false, 1, 1, V | PX, 3},
+    {"if", kOpIfc, false, 2, 2, VX | PX, 3},
+    {"else", kOpElse, false, 0, 0, V | PX, 1},
+    {"endif", kOpEndIf, false, 0, 0, V | PX, 1},
+    {"break", kOpBreak, false, 0, 0, VX | PX, 1},
+    {"break", kOpBreakc, false, 2, 2, VX | PX, 3},
+    {"mova", kOpMova, true, 1, 1, V, 1},
+    {"defb", kOpDefB, true, 0, 0, V | P, 0},
+    {"defi", kOpDefI, true, 0, 0, V | PX, 0},
+    {"texkill", kOpTexKill, true, 0, 0, P | T, 1},
+    {"texld", kOpTex, true, 2, 2, P | T, 1},
+    {"expp", kOpExpp, true, 1, 1, V, 1},
+    {"logp", kOpLogp, true, 1, 1, V, 1},
+    {"def", kOpDef, true, 0, 0, V | P, 0},
+    {"cmp", kOpCmp, true, 3, 3, P, 1},
+    {"dp2add", kOpDp2Add, true, 3, 3, P, 2},
+    {"dsx", kOpDsx, true, 1, 1, PX, 2},
+    {"dsy", kOpDsy, true, 1, 1, PX, 2},
+    {"texldd", kOpTexLdd, true, 4, 4, PX | T, 3},
+    {"setp", kOpSetp, true, 2, 2, 0, 1},
+    {"texldl", kOpTexLdl, true, 2, 2, T, 2},
+    {"breakp", kOpBreakp, false, 1, 1, 0, 1},
+};
+
+std::string Hex(uint32_t v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%08X", v);
+    return buf;
+}
+
+Operand DecodeParam(uint32_t token, bool isDst) {
+    Operand o;
+    o.token = token;
+    o.type = static_cast<uint8_t>(((token >> 28) & 7) | ((token >> 8) & 0x18));
+    o.number = static_cast<uint16_t>(token & 0x7FF);
+    o.relative = (token & 0x2000) != 0;
+    if (isDst) {
+        o.mask = static_cast<uint8_t>((token >> 16) & 0xF);
+        o.resultMod = static_cast<uint8_t>((token >> 20) & 0xF);
+        o.shift = static_cast<uint8_t>((token >> 24) & 0xF);
+    } else {
+        o.swizzle = static_cast<uint8_t>((token >> 16) & 0xFF);
+        o.srcMod = static_cast<uint8_t>((token >> 24) & 0xF);
+    }
+    return o;
+}
+
+}  // namespace
+
+const OpcodeInfo* FindOpcode(uint16_t opcode) {
+    for (const OpcodeInfo& info : kOpcodes)
+        if (info.opcode == opcode) return &info;
+    return nullptr;
+}
+
+const OpcodeInfo* FindOpcodeByName(std::string_view name) {
+    for (const OpcodeInfo& info : kOpcodes)
+        if (name == info.name) return &info;
+    return nullptr;
+}
+
+const char* ComparisonName(uint8_t control) {
+    static const char* const kNames[] = {nullptr, "gt", "eq", "ge", "lt", "ne", "le", nullptr};
+    return kNames[control & 7];
+}
+
+const char* UsageName(uint8_t usage) {
+    static const char* const kNames[] = {"position", "blendweight", "blendindices", "normal",
+                                         "psize", "texcoord", "tangent", "binormal",
+                                         "tessfactor", "positiont", "color", "fog", "depth",
+                                         "sample"};
+    return usage < 14 ? kNames[usage] : nullptr;
+}
+
+std::string RegisterName(Stage stage, uint8_t type, uint16_t number) {
+    const std::string n = std::to_string(number);
+    switch (type) {
+    case kRegTemp: return "r" + n;
+    case kRegInput: return "v" + n;
+    case kRegConst: return "c" + n;
+    case kRegConst2: return "c" + std::to_string(number + 2048);
+    case kRegConst3: return "c" + std::to_string(number + 4096);
+    case kRegConst4: return "c" + std::to_string(number + 6144);
+    case kRegAddr: return stage == Stage::Vertex ? "a" + n : "t" + n;
+    case kRegRastOut:
+        return number == 0 ? "oPos" : number == 1 ? "oFog" : number == 2 ? "oPts" : "oRast" + n;
+    case kRegAttrOut: return "oD" + n;
+    case kRegTexCrdOut: return "oT" + n;
+    case kRegConstInt: return "i" + n;
+    case kRegColorOut: return "oC" + n;
+    case kRegDepthOut: return "oDepth";
+    case kRegSampler: return "s" + n;
+    case kRegConstBool: return "b" + n;
+    case kRegLoop: return "aL";
+    case kRegMiscType: return number == 0 ? "vPos" : "vFace";
+    case kRegLabel: return "l" + n;
+    case kRegPredicate: return "p" + n;
+    default: return "reg" + std::to_string(type) + "_" + n;
+    }
+}
+
+DecodedShader DecodeShader(const uint32_t* tokens, size_t count) {
+    DecodedShader out;
+    auto fail = [&](size_t at, const std::string& why) {
+        out.ok = false;
+        out.error = "word " + std::to_string(at) + ": " + why;
+        out.code.clear();
+        return out;
+    };
+    if (tokens == nullptr || count == 0) return fail(0, "empty shader");
+    const uint32_t version = tokens[0];
+    const uint32_t kind = version >> 16;
+    if (kind == 0xFFFE) out.stage = Stage::Vertex;
+    else if (kind == 0xFFFF) out.stage = Stage::Pixel;
+    else return fail(0, "not a shader version token (" + Hex(version) + ")");
+    out.major = static_cast<uint8_t>((version >> 8) & 0xFF);
+    out.minor = static_cast<uint8_t>(version & 0xFF);
+    if (out.major < 2 || out.major > 3)
+        return fail(0, "unsupported shader model " + std::to_string(out.major) + "." +
+                           std::to_string(out.minor));
+
+    size_t i = 1;
+    for (;;) {
+        if (i >= count) return fail(i, "stream ends without the end token");
+        const uint32_t tok = tokens[i];
+        if (tok == kEndToken) {
+            out.tokenCount = static_cast<uint32_t>(i + 1);
+            break;
+        }
+        const uint16_t op = static_cast<uint16_t>(tok & 0xFFFF);
+        if (tok & 0x80000000u) return fail(i, "parameter token " + Hex(tok) + " where an instruction was expected");
+        if (op == kOpComment) {
+            const size_t words = (tok >> 16) & 0x7FFF;
+            if (words > count - i - 1) return fail(i, "comment runs past the end of the stream");
+            Instruction c;
+            c.offset = static_cast<uint32_t>(i);
+            c.opcode = kOpComment;
+            c.commentWords = static_cast<uint32_t>(words);
+            out.code.push_back(c);
+            i += 1 + words;
+            continue;
+        }
+        const OpcodeInfo* info = FindOpcode(op);
+        if (info == nullptr) return fail(i, "unknown opcode " + std::to_string(op));
+        if (tok & 0x20000000u) return fail(i, "reserved bit set in instruction token");
+        if (tok & 0x40000000u) return fail(i, "co-issue is not allowed in shader model 2");
+        const size_t len = (tok >> 24) & 0xF;
+        if (len > count - i - 1) return fail(i, "instruction length runs past the end of the stream");
+        const uint32_t* w = tokens + i + 1;
+
+        Instruction ins;
+        ins.offset = static_cast<uint32_t>(i);
+        ins.opcode = op;
+        ins.control = static_cast<uint8_t>((tok >> 16) & 0xFF);
+        ins.predicated = (tok & 0x10000000u) != 0;
+        ins.hasDst = info->hasDst;
+        size_t pos = 0;
+        std::string err;
+        auto param = [&](uint32_t t) {
+            if (!(t & 0x80000000u) && err.empty()) err = "operand token " + Hex(t) + " lacks bit 31";
+            return t;
+        };
+        auto need = [&](size_t n) {
+            if (pos + n > len) {
+                if (err.empty()) err = "operands do not fit the instruction length";
+                return false;
+            }
+            return true;
+        };
+        auto relOf = [&](Operand& o) {
+            if (!o.relative) return;
+            if (!need(1)) return;
+            o.relToken = param(w[pos++]);
+            Operand r = DecodeParam(o.relToken, false);
+            o.relType = r.type;
+            o.relComponent = r.swizzle & 3;
+        };
+        if (op == kOpDcl) {
+            if (need(2)) {
+                ins.declToken = param(w[0]);
+                ins.dst = DecodeParam(param(w[1]), true);
+                pos = 2;
+            }
+        } else if (op == kOpDef || op == kOpDefI) {
+            if (need(5)) {
+                ins.dst = DecodeParam(param(w[0]), true);
+                for (int k = 0; k < 4; ++k) ins.values[k] = w[1 + k];
+                pos = 5;
+            }
+        } else if (op == kOpDefB) {
+            if (need(2)) {
+                ins.dst = DecodeParam(param(w[0]), true);
+                ins.values[0] = w[1];
+                pos = 2;
+            }
+        } else {
+            if (info->hasDst && need(1)) {
+                ins.dst = DecodeParam(param(w[pos++]), true);
+                relOf(ins.dst);
+            }
+            if (ins.predicated && need(1)) ins.predicate = DecodeParam(param(w[pos++]), false);
+            while (err.empty() && pos < len) {
+                if (ins.srcCount == 4) {
+                    err = "too many operands";
+                    break;
+                }
+                Operand& s = ins.src[ins.srcCount++];
+                s = DecodeParam(param(w[pos++]), false);
+                relOf(s);
+            }
+            if (err.empty() && (ins.srcCount < info->minSrc || ins.srcCount > info->maxSrc))
+                err = std::string(info->name) + " takes " + std::to_string(info->minSrc) +
+                      (info->maxSrc != info->minSrc ? "-" + std::to_string(info->maxSrc) : "") +
+                      " source operands, found " + std::to_string(ins.srcCount);
+        }
+        if (err.empty() && pos != len) err = "instruction length does not match its operands";
+        if (!err.empty()) return fail(i, err);
+        out.code.push_back(ins);
+        i += 1 + len;
+    }
+    out.ok = true;
+    return out;
+}
+
+}  // namespace wendry::shader

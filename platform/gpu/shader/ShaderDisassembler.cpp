@@ -1,0 +1,132 @@
+// The shader disassembler: token stream to the assembly text the assembler reads, so that
+// disassembling and assembling again reproduces the stream (comment blocks aside).
+#include <cstdio>
+#include <cstring>
+
+#include "platform/gpu/shader/ShaderAssembler.h"
+#include "platform/gpu/shader/ShaderBytecode.h"
+
+namespace wendry::shader {
+namespace {
+
+const char kComp[] = "xyzw";
+
+std::string MaskText(uint8_t mask) {
+    if (mask == 0xF) return "";
+    std::string s = ".";
+    for (int k = 0; k < 4; ++k)
+        if (mask & (1 << k)) s += kComp[k];
+    return s;
+}
+
+std::string SwizzleText(uint8_t swz) {
+    if (swz == 0xE4) return "";
+    std::string s = ".";
+    for (int k = 0; k < 4; ++k) s += kComp[(swz >> (2 * k)) & 3];
+    // Trailing repeats of the last letter are implied.
+    while (s.size() > 2 && s[s.size() - 1] == s[s.size() - 2]) s.pop_back();
+    return s;
+}
+
+std::string FloatText(uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, 4);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(f));
+    return buf;
+}
+
+std::string RegText(Stage stage, const Operand& o) {
+    if (o.relative) {
+        std::string addr = o.relType == kRegLoop ? "aL" : std::string("a0.") + kComp[o.relComponent];
+        std::string s = (o.type == kRegConst ? std::string("c") : RegisterName(stage, o.type, 0)) + "[" + addr;
+        if (o.number) s += " + " + std::to_string(o.number);
+        return s + "]";
+    }
+    return RegisterName(stage, o.type, o.number);
+}
+
+std::string SrcText(Stage stage, const Operand& o) {
+    std::string prefix;
+    if (o.srcMod == 1) prefix = "-";
+    else if (o.srcMod == 13) prefix = "!";
+    else if (o.srcMod != 0) prefix = "?mod" + std::to_string(o.srcMod) + "?";
+    return prefix + RegText(stage, o) + SwizzleText(o.swizzle);
+}
+
+std::string ResultMods(uint8_t m) {
+    std::string s;
+    if (m & 1) s += "_sat";
+    if (m & 2) s += "_pp";
+    if (m & 4) s += "_centroid";
+    return s;
+}
+
+}  // namespace
+
+bool DisassembleShader(const uint32_t* tokens, size_t count, std::string& text, std::string& error) {
+    const DecodedShader d = DecodeShader(tokens, count);
+    if (!d.ok) {
+        error = d.error;
+        return false;
+    }
+    const Stage st = d.stage;
+    text = st == Stage::Vertex ? "vs_" : "ps_";
+    text += std::to_string(d.major) + "_" + (d.minor == 1 ? std::string("x") : std::to_string(d.minor)) + "\n";
+    for (const Instruction& ins : d.code) {
+        std::string line;
+        if (ins.opcode == kOpComment) {
+            text += "; comment block of " + std::to_string(ins.commentWords) + " words\n";
+            continue;
+        }
+        const OpcodeInfo* info = FindOpcode(ins.opcode);
+        if (ins.opcode == kOpDcl) {
+            line = "dcl";
+            const Operand& o = ins.dst;
+            if (o.type == kRegSampler) {
+                const unsigned type = (ins.declToken >> 27) & 0xF;
+                line += type == 2 ? "_2d" : type == 3 ? "_cube" : type == 4 ? "_volume" : "";
+            } else if (st == Stage::Vertex || ins.declToken != 0x80000000u) {
+                const char* usage = UsageName(ins.declToken & 0x1F);
+                line += std::string("_") + (usage ? usage : "unknown");
+                const unsigned index = (ins.declToken >> 16) & 0xF;
+                if (index) line += std::to_string(index);
+            }
+            line += ResultMods(o.resultMod) + " " + RegText(st, o) + MaskText(o.mask);
+        } else if (ins.opcode == kOpDef) {
+            line = "def " + RegText(st, ins.dst);
+            for (uint32_t v : ins.values) line += ", " + FloatText(v);
+        } else if (ins.opcode == kOpDefI) {
+            line = "defi " + RegText(st, ins.dst);
+            for (uint32_t v : ins.values) line += ", " + std::to_string(static_cast<int32_t>(v));
+        } else if (ins.opcode == kOpDefB) {
+            line = "defb " + RegText(st, ins.dst) + (ins.values[0] ? ", true" : ", false");
+        } else {
+            line = info->name;
+            if (ins.opcode == kOpTex && ins.control == 1) line = "texldp";
+            else if (ins.opcode == kOpTex && ins.control == 2) line = "texldb";
+            else if (ins.opcode == kOpIfc || ins.opcode == kOpBreakc || ins.opcode == kOpSetp) {
+                const char* c = ComparisonName(ins.control);
+                line += std::string("_") + (c ? c : "??");
+            }
+            if (ins.hasDst) line += ResultMods(ins.dst.resultMod);
+            bool first = true;
+            auto sep = [&] {
+                line += first ? " " : ", ";
+                first = false;
+            };
+            if (ins.hasDst) {
+                sep();
+                line += RegText(st, ins.dst) + MaskText(ins.dst.mask);
+            }
+            for (unsigned k = 0; k < ins.srcCount; ++k) {
+                sep();
+                line += SrcText(st, ins.src[k]);
+            }
+        }
+        text += line + "\n";
+    }
+    return true;
+}
+
+}  // namespace wendry::shader
