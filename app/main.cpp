@@ -1,2 +1,28 @@
-// Program entry. Filled in with the application shell.
-int main() { return 0; }
+// Program entry: seed the random generator, read the settings, run the application window until
+// it closes, free it (which releases every resource and writes the settings back). An error
+// that reaches this level is shown in a message box and on stderr; the exit status is then 1.
+#include <exception>
+
+#include "app/MainProgram.h"
+#include "app/Settings.h"
+#include "platform/base/Random.h"
+#include "platform/window/ErrorReport.h"
+
+int main() {
+    using namespace wendry;
+    try {
+        Randomize();
+        LoadSettings("config.ini");
+        App = new TTirraApp(AppCreate, AppProcess, AppDestroy);
+        App->Run(WindowWidth, WindowHeight);
+        delete App;
+        App = nullptr;
+        return 0;
+    } catch (const std::exception& error) {
+        // The application object is not freed: its shutdown would run on half-made resources.
+        ErrorReport::Show(error.what());
+    } catch (...) {
+        ErrorReport::Show("An unknown error ended the program.");
+    }
+    return 1;
+}

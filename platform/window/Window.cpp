@@ -83,6 +83,8 @@ void Window::Position(int& left, int& top) const { SDL_GetWindowPosition(window_
 
 std::string Window::Caption() const { return SDL_GetWindowTitle(window_); }
 
+bool Window::Minimized() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
+
 bool Window::Resizable() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_RESIZABLE) != 0; }
 
 }  // namespace wendry

@@ -39,6 +39,7 @@ public:
     void Position(int& left, int& top) const;
     std::string Caption() const;
     bool Resizable() const;
+    bool Minimized() const;  // a minimised window is not painted
 
     // The screen position that centres a client area of the given size on the primary display
     // (integer halves, as the window system computes them). Either result may be negative.

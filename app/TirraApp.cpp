@@ -1,0 +1,185 @@
+// The application window's frame loop, window procedure and frame clock.
+#include "app/TirraApp.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/window/MessageQueue.h"
+#include "platform/window/PerfCounter.h"
+
+namespace wendry {
+
+TCreateCallback OnCreate = nullptr;
+TProcessCallback OnProcess = nullptr;
+TDestroyCallback OnDestroy = nullptr;
+uint32_t FrameCount = 0;
+uint32_t LastFpsTime = 0;
+uint32_t LastFrameMs = 0;
+int64_t PerfFrequency = 0;
+int64_t PerfStart = 0;
+
+namespace {
+
+MessageQueue Queue;
+InputJournal* Recording = nullptr;
+const InputJournal* Replaying = nullptr;
+size_t ReplayPosition = 0;
+int64_t LastCounter = 0;
+
+// Every reading of the clock goes through here, so that a journal can record or supply it.
+int64_t ReadCounter() {
+    if (Replaying) {
+        const auto& entries = Replaying->entries;
+        while (ReplayPosition < entries.size() && !entries[ReplayPosition].isCounter) ++ReplayPosition;
+        if (ReplayPosition < entries.size()) LastCounter = entries[ReplayPosition++].counter;
+        return LastCounter;
+    }
+    LastCounter = PerfCounter::Now();
+    if (Recording) Recording->AddCounter(LastCounter);
+    return LastCounter;
+}
+
+int64_t ReadFrequency() {
+    if (Replaying) return Replaying->frequency > 0 ? Replaying->frequency : 1;
+    const int64_t frequency = PerfCounter::Frequency();
+    if (Recording) Recording->frequency = frequency;
+    return frequency;
+}
+
+}  // namespace
+
+void PostQuitMessage(int) { Queue.PostQuit(); }
+
+void UpdateTimer() {
+    const int64_t now = ReadCounter();
+    const int64_t frequency = PerfFrequency > 0 ? PerfFrequency : 1;
+    // Extended precision, truncated toward zero, low 32 bits kept: the clock wraps after 2^32 ms.
+    const long double ms = std::trunc(static_cast<long double>(now - PerfStart) / frequency * 1000.0L);
+    long double low = std::fmod(ms, 4294967296.0L);
+    if (low < 0) low += 4294967296.0L;
+    ElapsedMs = static_cast<uint32_t>(low);
+    // Unsigned 32-bit difference: correct across the wrap; 1 ms steps; not clamped.
+    DeltaTime = static_cast<float>(static_cast<long double>(static_cast<uint32_t>(ElapsedMs - LastFrameMs)) / 1000.0L);
+}
+
+intptr_t WndProc(HWND Wnd, uint32_t Message, uint64_t wParam, int64_t lParam) {
+    switch (Message) {
+        case WM_CREATE:
+            PerfFrequency = ReadFrequency();
+            PerfStart = ReadCounter();
+            if (OnCreate) OnCreate(Wnd);
+            // The clock restarts before OnCreate and LastFrameMs is set after it, so the time
+            // spent creating resources belongs to no frame's DeltaTime.
+            UpdateTimer();
+            LastFrameMs = ElapsedMs;
+            return 0;
+        case WM_PAINT:
+            UpdateTimer();
+            LastFrameMs = ElapsedMs;
+            if (OnProcess) OnProcess();
+            ++FrameCount;
+            if (static_cast<uint32_t>(ElapsedMs - LastFpsTime) >= 1000) {
+                FPS = static_cast<uint16_t>(FrameCount);
+                FrameCount = 0;
+                LastFpsTime = ElapsedMs;
+            }
+            return 0;
+        case WM_CLOSE:
+            // The window stays; Run returns once the loop sees the quit message.
+            PostQuitMessage(0);
+            return 0;
+        case WM_ACTIVATEAPP:
+            // Keys held while another application had the focus are forgotten on return.
+            if ((wParam & 0xFFFF) == 1) {
+                ResetKeys();
+                std::memset(MouseButtons, 0, sizeof MouseButtons);
+            }
+            return 0;
+        case WM_KEYDOWN:
+            KeyDown[wParam & 0xFF] = 1;
+            return 0;
+        case WM_KEYUP:
+            KeyDown[wParam & 0xFF] = 0;
+            KeyReleased[wParam & 0xFF] = 1;
+            return 0;
+        case WM_MOUSEMOVE:
+            MouseX = static_cast<uint32_t>(lParam) & 0xFFFF;
+            MouseY = (static_cast<uint32_t>(lParam) >> 16) & 0xFFFF;
+            return 0;
+        case WM_MBUTTONDOWN:
+            MouseButtons[1] = 1;  // the middle entry for the middle button
+            return 0;
+        case WM_MBUTTONUP:
+            MouseButtons[1] = 0;
+            return 0;
+        default:
+            // System keys (Alt held, F10) and everything else: not recorded.
+            return 0;
+    }
+}
+
+TTirraApp::TTirraApp(TCreateCallback onCreate, TProcessCallback onProcess, TDestroyCallback onDestroy) {
+    Handle = nullptr;
+    OnCreate = onCreate;
+    OnProcess = onProcess;
+    OnDestroy = onDestroy;
+    Msg = WindowMessage{};
+}
+
+TTirraApp::~TTirraApp() {
+    if (OnDestroy) OnDestroy();
+    Handle = nullptr;
+    window_.reset();
+    ClassName.clear();
+    if (Recording) Recording = nullptr;
+    Replaying = nullptr;
+}
+
+void TTirraApp::Record(InputJournal* journal) {
+    Recording = journal;
+    Replaying = nullptr;
+}
+
+void TTirraApp::Replay(const InputJournal* journal) {
+    Replaying = journal;
+    ReplayPosition = 0;
+    Recording = nullptr;
+}
+
+void TTirraApp::Run(uint16_t Width, uint16_t Height) {
+    ClassName = "TirraApp";
+    Queue.Clear();
+    window_ = Window::Create({"Tirra Wendry", Width, Height, false});
+    // Creation: Handle stays empty until the window exists, so OnCreate uses the handle it gets.
+    WndProc(window_.get(), WM_CREATE, 0, 0);
+    Handle = window_.get();
+    window_->Show();
+    WndProc(Handle, WM_PAINT, 0, 0);  // the first frame runs before the loop starts
+
+    for (;;) {
+        if (Replaying) {
+            // Dispatch the recorded messages up to the next frame's clock reading.
+            const auto& entries = Replaying->entries;
+            while (ReplayPosition < entries.size() && !entries[ReplayPosition].isCounter) {
+                Msg = entries[ReplayPosition++].message;
+                WndProc(Handle, Msg.message, Msg.wParam, Msg.lParam);
+            }
+            if (ReplayPosition >= entries.size()) PostQuitMessage(0);
+        } else {
+            Queue.Pump(window_->Minimized());
+        }
+        while (Queue.Get(Msg)) {
+            if (Replaying) continue;  // live input is ignored during a replay
+            if (Recording) Recording->AddMessage(Msg);
+            WndProc(Handle, Msg.message, Msg.wParam, Msg.lParam);
+        }
+        // The quit message is retrieved once no other message waits, before the next paint.
+        if (Queue.QuitPosted()) break;
+        if (!window_->Minimized() || Replaying) WndProc(Handle, WM_PAINT, 0, 0);
+    }
+    Msg = {WM_QUIT, 0, 0};
+}
+
+void TTirraApp::Close() { WndProc(Handle, WM_CLOSE, 0, 0); }
+
+}  // namespace wendry

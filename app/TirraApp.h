@@ -1,0 +1,69 @@
+#pragma once
+// TTirraApp: the program's window and its frame loop. Every frame is one WM_PAINT: the loop
+// dispatches every waiting window message, then paints; a paint updates the frame clock
+// (ElapsedMs, DeltaTime), runs the per-frame callback and counts frames for FPS. There is no
+// timer and no sleep: the render device's presentation paces the loop.
+//
+// The clock, the key tables and FPS are globals (platform/window/FrameState.h) that the game
+// reads directly; the callbacks and the loop's own bookkeeping are globals here. One
+// application object per process.
+#include <cstdint>
+#include <string>
+
+#include "platform/window/FrameState.h"
+#include "platform/window/InputJournal.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowMessage.h"
+
+namespace wendry {
+
+using TCreateCallback = void (*)(HWND Wnd);
+using TProcessCallback = void (*)();
+using TDestroyCallback = void (*)();
+
+class TTirraApp {
+public:
+    // Stores the callbacks (any may be null: it is then skipped). No window yet.
+    TTirraApp(TCreateCallback onCreate, TProcessCallback onProcess, TDestroyCallback onDestroy);
+    // Runs OnDestroy while the window still exists, then destroys the window.
+    ~TTirraApp();
+    TTirraApp(const TTirraApp&) = delete;
+    TTirraApp& operator=(const TTirraApp&) = delete;
+
+    // Creates the window (OnCreate runs during creation, before Handle is set), shows it, runs
+    // the first frame, then loops until the quit message. The window still exists on return.
+    void Run(uint16_t Width, uint16_t Height);
+    // WM_CLOSE, handled at once: posts the quit message; the current frame still runs to its end.
+    void Close();
+
+    // Recording: every dispatched message and every counter reading goes into the journal.
+    // Replay: messages and counter readings come from the journal instead of SDL and the
+    // system clock; the loop quits when the journal is used up. Set before Run.
+    void Record(InputJournal* journal);
+    void Replay(const InputJournal* journal);
+
+    HWND Handle = nullptr;
+    WindowMessage Msg{};
+    std::string ClassName;
+
+private:
+    std::unique_ptr<Window> window_;
+};
+
+// The loop's state (zero at start).
+extern TCreateCallback OnCreate;
+extern TProcessCallback OnProcess;
+extern TDestroyCallback OnDestroy;
+extern uint32_t FrameCount;
+extern uint32_t LastFpsTime;
+extern uint32_t LastFrameMs;
+extern int64_t PerfFrequency;
+extern int64_t PerfStart;
+
+// The window procedure: returns 0 for the messages it handles and for all others.
+intptr_t WndProc(HWND Wnd, uint32_t Message, uint64_t wParam, int64_t lParam);
+// ElapsedMs from the counter; DeltaTime from ElapsedMs - LastFrameMs (callers set LastFrameMs).
+void UpdateTimer();
+void PostQuitMessage(int exitCode);
+
+}  // namespace wendry

@@ -1,0 +1,63 @@
+#pragma once
+// The settings-file reader and writer, with the private-profile behaviour of the Win32 INI
+// functions:
+//   * section and key names match without regard to (ASCII) case; names and values are
+//     trimmed; a value in matching double or single quotes loses them;
+//   * the first section of a name and the first key of a name in it win when names repeat;
+//   * a write replaces the value in place and keeps every other line byte for byte, each line
+//     with its own line end; a missing key goes after the last non-blank line of its section; a
+//     missing section goes at the end of the file;
+//   * every write goes to the file at once, through a file written beside it and renamed over
+//     it, so a crash never leaves a truncated settings file.
+// A missing file reads as empty; it is created by the first write.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wendry {
+
+class IniFile {
+public:
+    // Reads the file now; throws FileError when it exists but cannot be read.
+    explicit IniFile(std::string path);
+
+    const std::string& FileName() const { return path_; }
+
+    bool ValueExists(std::string_view section, std::string_view key) const;
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view fallback) const;
+    // Missing, empty or not an integer: the fallback.
+    int32_t ReadInteger(std::string_view section, std::string_view key, int32_t fallback) const;
+    bool ReadBool(std::string_view section, std::string_view key, bool fallback) const;
+    double ReadFloat(std::string_view section, std::string_view key, double fallback) const;
+
+    // Each write updates the file at once; throws FileError when it cannot be written.
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view key, int32_t value);
+    void WriteBool(std::string_view section, std::string_view key, bool value);
+    void WriteFloat(std::string_view section, std::string_view key, double value);
+
+    // The file's text as it stands (the last write, or what was read).
+    std::string Text() const;
+
+private:
+    struct Line {
+        std::string text;    // without its line end
+        std::string ending;  // "\r\n", "\n", "\r" or "" for a last line without one
+    };
+    struct Found {
+        size_t sectionLine = npos;  // index of the "[section]" line
+        size_t sectionEnd = 0;      // one past the section's last line
+        size_t keyLine = npos;
+    };
+    static constexpr size_t npos = static_cast<size_t>(-1);
+
+    Found Find(std::string_view section, std::string_view key) const;
+    std::string NewLineEnding() const;
+    void Save() const;
+
+    std::string path_;
+    std::vector<Line> lines_;
+};
+
+}  // namespace wendry

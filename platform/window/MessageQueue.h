@@ -1,0 +1,46 @@
+#pragma once
+// The one queue of input the frame loop reads. SDL events are translated into window messages
+// here (key tables, activation, close), so everything above sees the messages a Win32 window
+// procedure would get:
+//   * key down/up                -> WM_KEYDOWN / WM_KEYUP with the virtual-key code;
+//   * keys while Alt is held, F10, the Alt keys themselves -> WM_SYSKEYDOWN / WM_SYSKEYUP
+//     (not game input); Alt+F4 additionally -> WM_CLOSE;
+//   * the close box, SIGINT and SIGTERM (SDL turns both into SDL_QUIT) -> WM_CLOSE;
+//   * focus gained / lost        -> WM_ACTIVATEAPP 1 / 0;
+//   * mouse motion, middle button -> WM_MOUSEMOVE, WM_MBUTTONDOWN / WM_MBUTTONUP.
+// A fixed ring: posting never allocates, and when it is full SDL keeps the rest of its events
+// for the next pump, so nothing is lost.
+#include <cstddef>
+
+#include "platform/window/WindowMessage.h"
+
+union SDL_Event;
+
+namespace wendry {
+
+class MessageQueue {
+public:
+    static constexpr size_t Capacity = 256;
+
+    // Moves pending SDL events into the queue. With wait set and nothing pending, blocks for up
+    // to 100 ms for the next event (used while the window is minimised and draws nothing).
+    void Pump(bool wait = false);
+
+    bool Post(const WindowMessage& message);  // false when full
+    void PostQuit() { quitPosted_ = true; }
+    bool QuitPosted() const { return quitPosted_; }
+    bool Get(WindowMessage& message);         // false when empty
+    size_t Count() const { return count_; }
+    void Clear();
+
+    // The translation of one SDL event; returns how many messages it gives (0 to 2).
+    static int Translate(const SDL_Event& event, WindowMessage (&out)[2]);
+
+private:
+    WindowMessage ring_[Capacity];
+    size_t head_ = 0;
+    size_t count_ = 0;
+    bool quitPosted_ = false;
+};
+
+}  // namespace wendry

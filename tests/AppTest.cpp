@@ -1,0 +1,386 @@
+// The application window's message handling and frame clock, driven message by message with the
+// performance counter in manual mode; the SDL event translation; and whole runs of the real
+// loop on the offscreen driver (close box, Alt+F4, SIGTERM, recording and exact replay).
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <vector>
+
+#include "app/TirraApp.h"
+#include "platform/window/MessageQueue.h"
+#include "platform/window/PerfCounter.h"
+
+namespace wendry {
+namespace {
+
+void ResetLoopState() {
+    FrameCount = LastFpsTime = LastFrameMs = 0;
+    PerfFrequency = PerfStart = 0;
+    FPS = 0;
+    ElapsedMs = 0;
+    DeltaTime = 0;
+    MouseX = MouseY = 0;
+    MouseButtons[0] = MouseButtons[1] = MouseButtons[2] = 0;
+    ResetKeys();
+}
+
+// Frequency 1000: one count is one millisecond.
+class Clock : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetLoopState();
+        PerfCounter::SetManual(1000, 5000);
+        OnCreate = nullptr;
+        OnProcess = nullptr;
+        OnDestroy = nullptr;
+    }
+    void TearDown() override { PerfCounter::UseSystem(); }
+    static void Paint(int64_t counter) {
+        PerfCounter::SetValue(counter);
+        WndProc(nullptr, WM_PAINT, 0, 0);
+    }
+};
+
+TEST_F(Clock, CreationTimeBelongsToNoFrame) {
+    OnCreate = [](HWND) { PerfCounter::Advance(750); };  // resources take 750 ms to load
+    WndProc(nullptr, WM_CREATE, 0, 0);
+    EXPECT_EQ(PerfStart, 5000);
+    EXPECT_EQ(ElapsedMs, 750u);
+    EXPECT_EQ(LastFrameMs, 750u);
+    Paint(5000 + 766);
+    EXPECT_EQ(ElapsedMs, 766u);
+    EXPECT_EQ(DeltaTime, 0.016f);
+    Paint(5000 + 766);  // two frames in the same millisecond
+    EXPECT_EQ(DeltaTime, 0.0f);
+    Paint(5000 + 766 + 7000);  // whatever held the loop up: one long frame, not clamped
+    EXPECT_EQ(DeltaTime, 7.0f);
+}
+
+TEST_F(Clock, ElapsedMsIsTruncatedWholeMilliseconds) {
+    struct Case { int64_t frequency, counts; uint32_t ms; };
+    const Case cases[] = {
+        {3, 1, 333}, {3, 2, 666}, {3, 3, 1000}, {1000000, 999, 0}, {1000000, 1999, 1},
+        {10000000, 123456789, 12345}, {1000, -2000, 0xFFFFF830u},  // a counter behind the start
+    };
+    for (const Case& c : cases) {
+        ResetLoopState();
+        PerfCounter::SetManual(c.frequency, 100);
+        WndProc(nullptr, WM_CREATE, 0, 0);
+        Paint(100 + c.counts);
+        EXPECT_EQ(ElapsedMs, c.ms) << c.frequency << " " << c.counts;
+    }
+}
+
+TEST_F(Clock, WrapsAfterTwoToThe32Milliseconds) {
+    // At 1024 counts a second, 128 counts are exactly 125 ms: no rounding in the way.
+    PerfCounter::SetManual(1024, 0);
+    WndProc(nullptr, WM_CREATE, 0, 0);
+    const int64_t k = 34359726;  // 125 * k = 2^32 - 1546
+    Paint(128 * k);
+    EXPECT_EQ(ElapsedMs, 0xFFFFFFFFu - 1545);
+    EXPECT_EQ(FPS, 1);  // first publication, one frame
+    Paint(128 * (k + 6));  // 750 ms later, still before the wrap
+    EXPECT_EQ(ElapsedMs, 0xFFFFFFFFu - 795);
+    EXPECT_EQ(DeltaTime, 0.75f);
+    EXPECT_EQ(FPS, 1);
+    Paint(128 * (k + 13));  // 875 ms later: past the wrap
+    EXPECT_EQ(ElapsedMs, 79u);
+    EXPECT_EQ(DeltaTime, 0.875f);
+    EXPECT_EQ(FPS, 2);  // 1625 ms since the last publication, measured across the wrap
+    EXPECT_EQ(LastFpsTime, 79u);
+}
+
+TEST_F(Clock, FpsIsPublishedAtTheFirstFrameASecondAfterTheLast) {
+    WndProc(nullptr, WM_CREATE, 0, 0);
+    int64_t t = 5000;
+    for (int i = 0; i < 99; ++i) Paint(t += 10);  // 990 ms, 99 frames
+    EXPECT_EQ(FPS, 0);
+    Paint(t += 9);  // 999 ms
+    EXPECT_EQ(FPS, 0);
+    Paint(t += 1);  // 1000 ms: 101 frames including this one
+    EXPECT_EQ(FPS, 101);
+    EXPECT_EQ(LastFpsTime, 1000u);
+    EXPECT_EQ(FrameCount, 0u);
+    for (int i = 0; i < 19; ++i) Paint(t += 50);  // 1950 ms
+    EXPECT_EQ(FPS, 101);
+    Paint(t += 70);  // 2020 ms: 20 frames
+    EXPECT_EQ(FPS, 20);
+}
+
+TEST_F(Clock, PaintRunsTheFrameAfterTheClockIsUpdated) {
+    static uint32_t seenElapsed;
+    OnProcess = [] { seenElapsed = ElapsedMs; };
+    WndProc(nullptr, WM_CREATE, 0, 0);
+    Paint(5000 + 42);
+    EXPECT_EQ(seenElapsed, 42u);
+}
+
+TEST(Keys, TablesFollowTheMessages) {
+    ResetLoopState();
+    // Pressed and released between two frames: not held, but released.
+    WndProc(nullptr, WM_KEYDOWN, 0x20, 0);
+    WndProc(nullptr, WM_KEYUP, 0x20, 0);
+    EXPECT_EQ(KeyDown[0x20], 0);
+    EXPECT_EQ(KeyReleased[0x20], 1);
+    // Auto-repeat keeps the key down; released only when it goes up.
+    for (int i = 0; i < 5; ++i) WndProc(nullptr, WM_KEYDOWN, 0x25, 0);
+    EXPECT_EQ(KeyDown[0x25], 1);
+    EXPECT_EQ(KeyReleased[0x25], 0);
+    // System keys never reach the tables.
+    WndProc(nullptr, WM_SYSKEYDOWN, 0x79, 0);
+    WndProc(nullptr, WM_SYSKEYUP, 0x79, 0);
+    EXPECT_EQ(KeyDown[0x79] + KeyReleased[0x79], 0);
+    // Only the low byte of wParam indexes the tables.
+    WndProc(nullptr, WM_KEYDOWN, 0x1FF, 0);
+    EXPECT_EQ(KeyDown[0xFF], 1);
+    WndProc(nullptr, WM_MOUSEMOVE, 0, (int64_t(480) << 16) | 640);
+    EXPECT_EQ(MouseX, 640u);
+    EXPECT_EQ(MouseY, 480u);
+    WndProc(nullptr, WM_MBUTTONDOWN, 0, 0);
+    EXPECT_EQ(MouseButtons[1], 1);
+    // Deactivation changes nothing; activation forgets every key and button.
+    WndProc(nullptr, WM_ACTIVATEAPP, 0, 0);
+    EXPECT_EQ(KeyDown[0x25], 1);
+    WndProc(nullptr, WM_ACTIVATEAPP, 0x10001, 0);  // only the low 16 bits count
+    for (int k = 0; k < 256; ++k) ASSERT_EQ(KeyDown[k] + KeyReleased[k], 0) << k;
+    EXPECT_EQ(MouseButtons[1], 0);
+    // ResetKeys leaves the mouse table alone.
+    WndProc(nullptr, WM_MBUTTONDOWN, 0, 0);
+    WndProc(nullptr, WM_KEYUP, 0x1B, 0);
+    ResetKeys();
+    EXPECT_EQ(KeyReleased[0x1B], 0);
+    EXPECT_EQ(MouseButtons[1], 1);
+}
+
+SDL_Event KeyEvent(uint32_t type, SDL_Keycode key, uint16_t mod = KMOD_NONE) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    e.key.keysym.mod = mod;
+    return e;
+}
+
+SDL_Event WindowEvent(uint8_t event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    return e;
+}
+
+TEST(Translation, SdlEventsBecomeWindowMessages) {
+    struct Case { const char* name; SDL_Event event; std::vector<WindowMessage> messages; };
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 700;
+    motion.motion.y = 3;
+    SDL_Event middle{};
+    middle.type = SDL_MOUSEBUTTONDOWN;
+    middle.button.button = SDL_BUTTON_MIDDLE;
+    SDL_Event left = middle;
+    left.button.button = SDL_BUTTON_LEFT;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    const Case cases[] = {
+        {"space", KeyEvent(SDL_KEYDOWN, SDLK_SPACE), {{WM_KEYDOWN, 0x20, 0}}},
+        {"left up", KeyEvent(SDL_KEYUP, SDLK_LEFT), {{WM_KEYUP, 0x25, 0}}},
+        {"right", KeyEvent(SDL_KEYDOWN, SDLK_RIGHT), {{WM_KEYDOWN, 0x27, 0}}},
+        {"escape", KeyEvent(SDL_KEYUP, SDLK_ESCAPE), {{WM_KEYUP, 0x1B, 0}}},
+        {"F1", KeyEvent(SDL_KEYUP, SDLK_F1), {{WM_KEYUP, 0x70, 0}}},
+        {"F9", KeyEvent(SDL_KEYUP, SDLK_F9), {{WM_KEYUP, 0x78, 0}}},
+        {"letter", KeyEvent(SDL_KEYDOWN, SDLK_q), {{WM_KEYDOWN, 'Q', 0}}},
+        {"digit", KeyEvent(SDL_KEYDOWN, SDLK_7), {{WM_KEYDOWN, '7', 0}}},
+        {"shift with ctrl held", KeyEvent(SDL_KEYDOWN, SDLK_RSHIFT, KMOD_CTRL), {{WM_KEYDOWN, 0x10, 0}}},
+        {"F10 is a system key", KeyEvent(SDL_KEYUP, SDLK_F10), {{WM_SYSKEYUP, 0x79, 0}}},
+        {"Alt itself", KeyEvent(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT), {{WM_SYSKEYDOWN, 0x12, int64_t(1) << 29}}},
+        {"Alt+space", KeyEvent(SDL_KEYDOWN, SDLK_SPACE, KMOD_RALT), {{WM_SYSKEYDOWN, 0x20, int64_t(1) << 29}}},
+        {"Alt+F4 closes", KeyEvent(SDL_KEYDOWN, SDLK_F4, KMOD_LALT),
+         {{WM_SYSKEYDOWN, 0x73, int64_t(1) << 29}, {WM_CLOSE, 0, 0}}},
+        {"F4 alone", KeyEvent(SDL_KEYDOWN, SDLK_F4), {{WM_KEYDOWN, 0x73, 0}}},
+        {"unmapped key", KeyEvent(SDL_KEYDOWN, SDLK_AUDIOPLAY), {}},
+        {"close box", WindowEvent(SDL_WINDOWEVENT_CLOSE), {{WM_CLOSE, 0, 0}}},
+        {"quit (signals)", quit, {{WM_CLOSE, 0, 0}}},
+        {"focus gained", WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), {{WM_ACTIVATEAPP, 1, 0}}},
+        {"focus lost", WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), {{WM_ACTIVATEAPP, 0, 0}}},
+        {"exposed", WindowEvent(SDL_WINDOWEVENT_EXPOSED), {}},
+        {"mouse move", motion, {{WM_MOUSEMOVE, 0, (3 << 16) | 700}}},
+        {"middle button", middle, {{WM_MBUTTONDOWN, 0, 0}}},
+        {"left button", left, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowMessage out[2];
+        const int n = MessageQueue::Translate(c.event, out);
+        ASSERT_EQ(n, static_cast<int>(c.messages.size()));
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(out[i].message, c.messages[i].message);
+            EXPECT_EQ(out[i].wParam, c.messages[i].wParam);
+            EXPECT_EQ(out[i].lParam, c.messages[i].lParam);
+        }
+    }
+}
+
+TEST(Translation, AFullQueueKeepsTheRestForLater) {
+    ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    const int total = static_cast<int>(MessageQueue::Capacity) + 40;
+    for (int i = 0; i < total; ++i) {
+        SDL_Event e = KeyEvent(i % 2 ? SDL_KEYUP : SDL_KEYDOWN, SDLK_a);
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    static MessageQueue queue;
+    int got = 0;
+    WindowMessage m;
+    for (int round = 0; round < 4; ++round) {
+        queue.Pump();
+        while (queue.Get(m)) {
+            EXPECT_EQ(m.message, got % 2 ? WM_KEYUP : WM_KEYDOWN);
+            ++got;
+        }
+    }
+    EXPECT_EQ(got, total);
+    SDL_Quit();
+}
+
+// Whole runs of the real loop on the offscreen driver.
+struct Frame {
+    uint32_t elapsed;
+    float delta;
+    uint8_t left, spaceReleased;
+    uint16_t fps;
+    bool operator==(const Frame&) const = default;
+};
+
+std::vector<Frame> Frames;
+std::vector<SDL_Event> Script;  // pushed one per frame, as if typed during the run
+TTirraApp* Running = nullptr;
+bool CloseAfterScript = true;
+int Created = 0, Destroyed = 0;
+HWND CreatedWith = nullptr;
+
+void RunCreate(HWND wnd) {
+    ++Created;
+    CreatedWith = wnd;
+    EXPECT_EQ(Running->Handle, nullptr);  // not set while the window is being created
+}
+
+void RunProcess() {
+    Frames.push_back({ElapsedMs, DeltaTime, KeyDown[0x25], KeyReleased[0x20], FPS});
+    KeyReleased[0x20] = 0;
+    const size_t frame = Frames.size() - 1;
+    if (frame < Script.size()) {
+        SDL_PushEvent(&Script[frame]);
+    } else if (CloseAfterScript) {
+        Running->Close();
+    }
+}
+
+void RunDestroy() {
+    ++Destroyed;
+    EXPECT_NE(Running->Handle, nullptr);  // the window still exists
+}
+
+class Run : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetLoopState();
+        Frames.clear();
+        Script.clear();
+        Created = Destroyed = 0;
+        CloseAfterScript = true;
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    void TearDown() override { PerfCounter::UseSystem(); }
+};
+
+TEST_F(Run, FramesUntilCloseThenDestroyInOrder) {
+    Script = {KeyEvent(SDL_KEYDOWN, SDLK_LEFT), KeyEvent(SDL_KEYDOWN, SDLK_SPACE), KeyEvent(SDL_KEYUP, SDLK_SPACE),
+              KeyEvent(SDL_KEYUP, SDLK_LEFT)};
+    {
+        TTirraApp app(RunCreate, RunProcess, RunDestroy);
+        Running = &app;
+        EXPECT_EQ(app.Handle, nullptr);
+        app.Run(640, 480);
+        EXPECT_EQ(Created, 1);
+        EXPECT_EQ(app.Handle, CreatedWith);
+        EXPECT_EQ(app.ClassName, "TirraApp");
+        EXPECT_EQ(Destroyed, 0);
+        EXPECT_EQ(app.Handle->Width(), 640);
+    }
+    EXPECT_EQ(Destroyed, 1);
+    // The close in the fifth frame ends the loop before a sixth.
+    ASSERT_EQ(Frames.size(), 5u);
+    EXPECT_EQ(Frames[1].left, 1);
+    EXPECT_EQ(Frames[3].spaceReleased, 1);
+    EXPECT_EQ(Frames[4].left, 0);
+}
+
+TEST_F(Run, CloseBoxAltF4AndSigtermEndTheLoop) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    const std::pair<const char*, SDL_Event> closers[] = {
+        {"close box", WindowEvent(SDL_WINDOWEVENT_CLOSE)},
+        {"Alt+F4", KeyEvent(SDL_KEYDOWN, SDLK_F4, KMOD_LALT)},
+        {"quit", quit},
+    };
+    CloseAfterScript = false;
+    for (const auto& [name, event] : closers) {
+        SCOPED_TRACE(name);
+        Frames.clear();
+        Script = {KeyEvent(SDL_KEYDOWN, SDLK_a), event};
+        TTirraApp app(nullptr, RunProcess, nullptr);
+        Running = &app;
+        app.Run(320, 200);
+        EXPECT_EQ(Frames.size(), 2u);
+        EXPECT_EQ(KeyDown[0x73], 0);  // Alt+F4 was a system key
+    }
+    // SIGTERM arrives as SDL_QUIT once SDL's video is up (it installs the handler).
+    Frames.clear();
+    Script.clear();
+    static int framesAfterSignal = 0;
+    framesAfterSignal = 0;
+    TTirraApp app(nullptr, [] {
+        if (++framesAfterSignal == 2) std::raise(SIGTERM);
+        if (framesAfterSignal > 100) Running->Close();  // a safety net, never reached
+    }, nullptr);
+    Running = &app;
+    app.Run(320, 200);
+    EXPECT_EQ(framesAfterSignal, 2);
+}
+
+TEST_F(Run, ARecordedRunReplaysExactly) {
+    Script = {KeyEvent(SDL_KEYDOWN, SDLK_LEFT), KeyEvent(SDL_KEYDOWN, SDLK_LEFT), KeyEvent(SDL_KEYDOWN, SDLK_SPACE),
+              KeyEvent(SDL_KEYUP, SDLK_SPACE), WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED),
+              KeyEvent(SDL_KEYUP, SDLK_LEFT)};
+    InputJournal journal;
+    {
+        TTirraApp app(nullptr, RunProcess, nullptr);
+        Running = &app;
+        app.Record(&journal);
+        app.Run(320, 200);
+    }
+    const std::vector<Frame> recorded = Frames;
+    ASSERT_EQ(recorded.size(), Script.size() + 1);
+    EXPECT_GT(journal.frequency, 0);
+
+    // Save and load the journal, then replay it with no live input at all.
+    const std::string path = ::testing::TempDir() + "/journal.txt";
+    journal.Save(path);
+    const InputJournal loaded = InputJournal::Load(path);
+    ResetLoopState();
+    Frames.clear();
+    Script.clear();
+    CloseAfterScript = false;  // the end of the journal ends the replay
+    {
+        TTirraApp app(nullptr, RunProcess, nullptr);
+        Running = &app;
+        app.Replay(&loaded);
+        app.Run(320, 200);
+    }
+    ASSERT_EQ(Frames.size(), recorded.size());
+    for (size_t i = 0; i < Frames.size(); ++i) EXPECT_TRUE(Frames[i] == recorded[i]) << "frame " << i;
+}
+
+}  // namespace
+}  // namespace wendry

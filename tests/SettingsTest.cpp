@@ -1,0 +1,155 @@
+// Reading config.ini into the settings globals and writing the four sound and music keys back:
+// the resolution codes, the key defaults for missing and unconvertible values, the file the
+// program never creates, and the write-back that adds only what is missing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/Settings.h"
+#include "platform/base/Number.h"
+#include "tests/support/TempDir.h"
+
+namespace wendry {
+namespace {
+
+using namespace std::string_literals;
+using test::ReadText;
+using test::TempDir;
+using test::WriteText;
+
+struct Loaded {
+    uint16_t width, height;
+    bool postEffects, sounds;
+    float soundVolume;
+    bool music;
+    float musicVolume;
+    std::string name;
+};
+
+void ResetGlobals() {
+    WindowWidth = WindowHeight = 0;
+    PostEffects = ShowFPS = SoundsEnabled = MusicEnabled = false;
+    SoundVolume = MusicVolume = 0.0f;
+    MusicName.clear();
+}
+
+Loaded Snapshot() {
+    return {WindowWidth, WindowHeight, PostEffects, SoundsEnabled, SoundVolume, MusicEnabled, MusicVolume, MusicName};
+}
+
+class Settings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetSettingsDirectory(dir_.Path());
+        Number::SetDecimalSeparator('.');
+        ResetGlobals();
+    }
+    void TearDown() override { SetSettingsDirectory(""); }
+    std::string Path() const { return dir_.File("config.ini"); }
+    TempDir dir_;
+};
+
+TEST_F(Settings, LoadTable) {
+    struct Case { const char* name; std::string file; Loaded expected; };
+    const Loaded defaults{640, 480, true, true, 0.8f, true, 1.0f, ""};
+    auto with = [&](auto change) { Loaded l = defaults; change(l); return l; };
+    const Case cases[] = {
+        {"empty file: every key's default", "", defaults},
+        {"resolution 2", "[screen]\nresolution=2\n", with([](Loaded& l) { l.width = 800; l.height = 600; })},
+        {"resolution 0x2", "[screen]\nresolution=0x2\n", with([](Loaded& l) { l.width = 800; l.height = 600; })},
+        {"resolution $2", "[screen]\nresolution=$2\n", with([](Loaded& l) { l.width = 800; l.height = 600; })},
+        {"resolution 0", "[screen]\nresolution=0\n", with([](Loaded& l) { l.width = 1024; l.height = 768; })},
+        {"resolution 3", "[screen]\nresolution=3\n", with([](Loaded& l) { l.width = 1024; l.height = 768; })},
+        {"resolution 7", "[screen]\nresolution=7\n", with([](Loaded& l) { l.width = 1024; l.height = 768; })},
+        {"resolution -1", "[screen]\nresolution=-1\n", with([](Loaded& l) { l.width = 1024; l.height = 768; })},
+        {"resolution not a number", "[screen]\nresolution=big\n", defaults},
+        {"postEffects false is no integer", "[graphics]\npostEffects=false\n", defaults},
+        {"postEffects 0", "[graphics]\npostEffects=0\n", with([](Loaded& l) { l.postEffects = false; })},
+        {"postEffects 5", "[graphics]\npostEffects=5\n", defaults},
+        {"volume with a comma under a full-stop locale", "[sounds]\nvolume=0,5\n", defaults},
+        {"volume 1.7 is not clamped", "[sounds]\nvolume=1.7\n", with([](Loaded& l) { l.soundVolume = 1.7f; })},
+        {"negative volume is not clamped", "[music]\nvolume=-0.5\n", with([](Loaded& l) { l.musicVolume = -0.5f; })},
+        {"volume beyond a single", "[music]\nvolume=1e300\n", defaults},
+        {"everything set, other case",
+         "[SCREEN]\nRESOLUTION=2\n[Graphics]\nPostEffects=0\n[SOUNDS]\nEnable=0\nVolume=0.25\n"
+         "[Music]\nENABLE=0\nvolume=0.5\nName=theme.ogg\n",
+         {800, 600, false, false, 0.25f, false, 0.5f, "theme.ogg"}},
+        {"garbage with binary bytes and CRLF",
+         "\x01\x02[sounds\r\n\0\0=\r\nenable=yes\r\n[music]\r\nname= a b \r\n"s,
+         with([](Loaded& l) { l.name = "a b"; })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetGlobals();
+        WriteText(Path(), c.file);
+        LoadSettings("config.ini");
+        const Loaded got = Snapshot();
+        EXPECT_EQ(got.width, c.expected.width);
+        EXPECT_EQ(got.height, c.expected.height);
+        EXPECT_EQ(got.postEffects, c.expected.postEffects);
+        EXPECT_EQ(got.sounds, c.expected.sounds);
+        EXPECT_EQ(got.soundVolume, c.expected.soundVolume);
+        EXPECT_EQ(got.music, c.expected.music);
+        EXPECT_EQ(got.musicVolume, c.expected.musicVolume);
+        EXPECT_EQ(got.name, c.expected.name);
+        EXPECT_FALSE(ShowFPS);
+    }
+}
+
+TEST_F(Settings, MissingFileGivesTheLargeWindowAndStaysMissing) {
+    LoadSettings("config.ini");
+    EXPECT_EQ(WindowWidth, 1024);
+    EXPECT_EQ(WindowHeight, 768);
+    EXPECT_FALSE(PostEffects);
+    EXPECT_FALSE(SoundsEnabled);
+    EXPECT_FALSE(MusicEnabled);
+    EXPECT_EQ(SoundVolume, 0.0f);
+    EXPECT_EQ(MusicVolume, 0.0f);
+    EXPECT_EQ(MusicName, "");
+    SaveSettings("config.ini");
+    EXPECT_FALSE(std::filesystem::exists(Path()));
+}
+
+TEST_F(Settings, WriteBackAddsOnlyTheMissingSoundAndMusicKeys) {
+    WriteText(Path(), "[sounds]\nenable=1\n");
+    LoadSettings("config.ini");
+    SaveSettings("config.ini");
+    EXPECT_EQ(ReadText(Path()), "[sounds]\nenable=1\nvolume=0.800000011920929\n[music]\nenable=1\nvolume=1\n");
+
+    // With a comma locale the same run writes the comma, and reads its own file back.
+    Number::SetDecimalSeparator(',');
+    WriteText(Path(), "[sounds]\r\nenable=1\r\n");
+    ResetGlobals();
+    LoadSettings("config.ini");
+    SaveSettings("config.ini");
+    EXPECT_EQ(ReadText(Path()), "[sounds]\r\nenable=1\r\nvolume=0,800000011920929\r\n[music]\r\nenable=1\r\nvolume=1\r\n");
+    ResetGlobals();
+    LoadSettings("config.ini");
+    EXPECT_EQ(SoundVolume, 0.8f);
+}
+
+TEST_F(Settings, WriteBackKeepsEveryOtherLine) {
+    const std::string before =
+        "# checkout settings\n[screen]\nresolution=2\n\n[graphics]\npostEffects=1\n\n"
+        "[sounds]\nenable=1\nvolume=0.5\n\n[music]\nenable=1\nvolume=0.7\nname=theme.ogg\n";
+    WriteText(Path(), before);
+    LoadSettings("config.ini");
+    // What the function keys change at run time; the post-effect switch is not written.
+    PostEffects = false;
+    SoundsEnabled = false;
+    SoundVolume = 0.0f;
+    MusicVolume = 1.0f;
+    SaveSettings("config.ini");
+    EXPECT_EQ(ReadText(Path()),
+              "# checkout settings\n[screen]\nresolution=2\n\n[graphics]\npostEffects=1\n\n"
+              "[sounds]\nenable=0\nvolume=0\n\n[music]\nenable=1\nvolume=1\nname=theme.ogg\n");
+}
+
+TEST(SettingsPath, BesideTheExecutable) {
+    SetSettingsDirectory("");
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
+    EXPECT_EQ(SettingsPath("config.ini"), (exe.parent_path() / "config.ini").string());
+}
+
+}  // namespace
+}  // namespace wendry
