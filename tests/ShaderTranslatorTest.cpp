@@ -1,0 +1,364 @@
+// The shader translator on the real GL driver: every vs_2_0 / ps_2_0 opcode against a reference
+// computed here on the CPU (float render target, tolerance per case), modifiers, masks, swizzles,
+// relative addressing, constant-driven flow control and subroutines; and damaged token streams
+// that must fail cleanly.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "platform/gpu/shader/ShaderAssembler.h"
+#include "platform/gpu/shader/ShaderTranslator.h"
+#include "tests/support/ShaderGlHarness.h"
+
+namespace wendry {
+namespace {
+
+using shader::AssembleShader;
+using shader::TranslateShader;
+using test::ShaderDraw;
+using test::ShaderGlHarness;
+using test::Vec4;
+
+const char* kPassVs =
+    "vs_2_0\n"
+    "dcl_position v0\n"
+    "dcl_texcoord0 v1\n"
+    "mov oPos, v0\n"
+    "mov oT0, v1\n";
+
+const char* kPassPs =
+    "ps_2_0\n"
+    "dcl t0\n"
+    "mov oC0, t0\n";
+
+// Inputs every arithmetic case reads.
+const Vec4 kC0 = {0.5f, -2.0f, 3.0f, 0.25f};
+const Vec4 kC1 = {1.5f, 4.0f, -1.0f, 2.0f};
+const Vec4 kC2 = {0.25f, 0.5f, 0.75f, -1.0f};
+const Vec4 kC3 = {2.0f, -3.0f, 0.5f, 1.0f};
+
+std::vector<uint32_t> Asm(const std::string& text) {
+    auto a = AssembleShader(text);
+    EXPECT_TRUE(a.ok) << a.error << "\n" << text;
+    return a.tokens;
+}
+
+// Encoding only, for streams the translator is meant to reject.
+std::vector<uint32_t> AsmRaw(const std::string& text) {
+    auto a = AssembleShader(text, false);
+    EXPECT_TRUE(a.ok) << a.error << "\n" << text;
+    return a.tokens;
+}
+
+class ShaderTranslatorGl : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { harness_ = new ShaderGlHarness(4, 4); }
+    static void TearDownTestSuite() {
+        delete harness_;
+        harness_ = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(harness_->Ok()) << harness_->Error(); }
+
+    static ShaderDraw Quad(const std::string& vs, const std::string& ps) {
+        ShaderDraw d;
+        d.vs = Asm(vs);
+        d.ps = Asm(ps);
+        d.attributes[{0, 0}] = {{{-1, 1, 0, 1}, {1, 1, 0, 1}, {-1, -1, 0, 1}, {1, -1, 0, 1}}};
+        d.attributes[{5, 0}] = {{{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {1, 1, 0, 1}}};
+        return d;
+    }
+
+    // Draws and returns the image; fails the test on a translation or GL error.
+    static std::vector<float> Draw(const ShaderDraw& d) {
+        std::string error;
+        auto image = harness_->Render(d, error);
+        EXPECT_FALSE(image.empty()) << error;
+        EXPECT_TRUE(error.empty()) << error;
+        return image;
+    }
+
+    static Vec4 Centre(const std::vector<float>& image) {
+        if (image.empty()) return {NAN, NAN, NAN, NAN};
+        return ShaderGlHarness::Pixel(image, 4, 1, 1);
+    }
+
+    static ShaderGlHarness* harness_;
+};
+ShaderGlHarness* ShaderTranslatorGl::harness_ = nullptr;
+
+void ExpectNear(const Vec4& got, const Vec4& want, float tol, const std::string& what) {
+    for (int k = 0; k < 4; ++k) {
+        if (std::isnan(want[k])) continue;  // component not checked
+        if (std::isinf(want[k])) {
+            EXPECT_EQ(got[k], want[k]) << what << " component " << k;
+        } else {
+            EXPECT_NEAR(got[k], want[k], tol * std::max(1.0f, std::fabs(want[k]))) << what << " component " << k;
+        }
+    }
+}
+
+Vec4 Map(const Vec4& a, const std::function<float(float)>& f) { return {f(a[0]), f(a[1]), f(a[2]), f(a[3])}; }
+Vec4 Zip(const Vec4& a, const Vec4& b, const std::function<float(float, float)>& f) {
+    return {f(a[0], b[0]), f(a[1], b[1]), f(a[2], b[2]), f(a[3], b[3])};
+}
+Vec4 Splat(float f) { return {f, f, f, f}; }
+float Dot3(const Vec4& a, const Vec4& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+float Dot4(const Vec4& a, const Vec4& b) { return Dot3(a, b) + a[3] * b[3]; }
+
+struct OpCase {
+    const char* name;
+    const char* body;  // reads c0..c3, leaves the result in oC0 (pixel) or oT0 (vertex)
+    Vec4 expected;
+    float tolerance;   // relative, per component
+};
+
+// Pixel-shader arithmetic. Results go through r0 so masks and partial writes keep a known base.
+TEST_F(ShaderTranslatorGl, PixelOpcodesMatchCpuReference) {
+    const float kE = 1e-5f;
+    const OpCase cases[] = {
+        {"mov", "mov r0, c0", kC0, kE},
+        {"add", "add r0, c0, c1", Zip(kC0, kC1, std::plus<float>()), kE},
+        {"sub", "sub r0, c0, c1", Zip(kC0, kC1, std::minus<float>()), kE},
+        {"mul", "mul r0, c0, c1", Zip(kC0, kC1, std::multiplies<float>()), kE},
+        {"mad", "mad r0, c0, c1, c2", Zip(Zip(kC0, kC1, std::multiplies<float>()), kC2, std::plus<float>()), kE},
+        {"rcp", "rcp r0, c1.y", Splat(0.25f), kE},
+        {"rcp of 1 is exact", "rcp r0, c3.w", Splat(1.0f), 0},
+        {"rcp of 0 is +inf", "mov r1, c0\nadd r1.x, r1.x, -c0.x\nrcp r0, r1.x", Splat(INFINITY), 0},
+        {"rsq takes abs", "rsq r0, c1.y", Splat(0.5f), kE},
+        {"rsq negative", "rsq r0, c0.y", Splat(1.0f / std::sqrt(2.0f)), kE},
+        {"dp3", "dp3 r0, c0, c1", Splat(Dot3(kC0, kC1)), kE},
+        {"dp4", "dp4 r0, c0, c1", Splat(Dot4(kC0, kC1)), kE},
+        {"min", "min r0, c0, c1", Zip(kC0, kC1, [](float a, float b) { return std::min(a, b); }), kE},
+        {"max", "max r0, c0, c1", Zip(kC0, kC1, [](float a, float b) { return std::max(a, b); }), kE},
+        {"exp", "exp r0, c0.z", Splat(8.0f), 1e-4f},
+        {"log takes abs", "log r0, c1.y", Splat(2.0f), 1e-4f},
+        {"log of 0", "mov r1, c0\nadd r1.x, r1.x, -c0.x\nlog r0, r1.x", Splat(-3.40282347e38f), 1e-6f},
+        {"lrp", "lrp r0, c2, c0, c1",
+         {kC2[0] * kC0[0] + (1 - kC2[0]) * kC1[0], kC2[1] * kC0[1] + (1 - kC2[1]) * kC1[1],
+          kC2[2] * kC0[2] + (1 - kC2[2]) * kC1[2], kC2[3] * kC0[3] + (1 - kC2[3]) * kC1[3]},
+         kE},
+        {"frc", "mul r1, c0, c3\nfrc r0, r1",
+         Map(Zip(kC0, kC3, std::multiplies<float>()), [](float f) { return f - std::floor(f); }), kE},
+        {"m4x4", "m4x4 r0, c0, c0", {Dot4(kC0, kC0), Dot4(kC0, kC1), Dot4(kC0, kC2), Dot4(kC0, kC3)}, kE},
+        {"m4x3", "mov r0, c3\nm4x3 r0.xyz, c0, c0", {Dot4(kC0, kC0), Dot4(kC0, kC1), Dot4(kC0, kC2), kC3[3]}, kE},
+        {"m3x4", "m3x4 r0, c0, c0", {Dot3(kC0, kC0), Dot3(kC0, kC1), Dot3(kC0, kC2), Dot3(kC0, kC3)}, kE},
+        {"m3x3", "mov r0, c3\nm3x3 r0.xyz, c1, c0", {Dot3(kC1, kC0), Dot3(kC1, kC1), Dot3(kC1, kC2), kC3[3]}, kE},
+        {"m3x2", "mov r0, c3\nm3x2 r0.xy, c1, c0", {Dot3(kC1, kC0), Dot3(kC1, kC1), kC3[2], kC3[3]}, kE},
+        {"pow takes abs of the base", "pow r0, c0.y, c3.x", Splat(4.0f), 1e-4f},
+        {"crs", "mov r0, c3\ncrs r0.xyz, c0, c1",
+         {kC0[1] * kC1[2] - kC0[2] * kC1[1], kC0[2] * kC1[0] - kC0[0] * kC1[2], kC0[0] * kC1[1] - kC0[1] * kC1[0],
+          kC3[3]},
+         kE},
+        {"abs", "abs r0, c0", Map(kC0, [](float f) { return std::fabs(f); }), kE},
+        {"nrm", "nrm r0, c0", Map(kC0, [](float f) { return f / std::sqrt(Dot3(kC0, kC0)); }), kE},
+        {"sincos", "mov r0, c3\nsincos r0.xy, c2.w, c0, c1", {std::cos(-1.0f), std::sin(-1.0f), kC3[2], kC3[3]}, 1e-4f},
+        {"cmp", "cmp r0, c0, c1, c2", {kC1[0], kC2[1], kC1[2], kC1[3]}, kE},
+        {"cmp at zero takes the first", "mov r1, c0\nadd r1, r1, -c0\ncmp r0, r1, c1, c2", kC1, kE},
+        {"dp2add", "dp2add r0, c0, c1, c2.z", Splat(kC0[0] * kC1[0] + kC0[1] * kC1[1] + kC2[2]), kE},
+        // Modifiers, masks, swizzles.
+        {"negate", "mov r0, -c0", Map(kC0, [](float f) { return -f; }), kE},
+        {"swizzle yzxw", "mov r0, c0.yzxw", {kC0[1], kC0[2], kC0[0], kC0[3]}, kE},
+        {"swizzle wzyx", "mov r0, -c0.wzyx", {-kC0[3], -kC0[2], -kC0[1], -kC0[0]}, kE},
+        {"replicate", "mov r0, c1.z", Splat(kC1[2]), kE},
+        {"write mask", "mov r0, c1\nmov r0.xw, c0", {kC0[0], kC1[1], kC1[2], kC0[3]}, kE},
+        {"saturate", "mov_sat r0, c1", {1.0f, 1.0f, 0.0f, 1.0f}, kE},
+        {"partial precision is full here", "mul_pp r0, c0, c1", Zip(kC0, kC1, std::multiplies<float>()), kE},
+        {"def overrides the constant", "def c1, 7, 8, 9, 10\nmov r0, c1", {7, 8, 9, 10}, 0},
+        {"same register in and out", "mov r0, c0\nmul r0, r0.yzxw, r0", {kC0[1] * kC0[0], kC0[2] * kC0[1], kC0[0] * kC0[2], kC0[3] * kC0[3]}, kE},
+    };
+    for (const OpCase& c : cases) {
+        ShaderDraw d = Quad(kPassVs, std::string("ps_2_0\n") + c.body + "\nmov oC0, r0\n");
+        d.psConstF = {{0, kC0}, {1, kC1}, {2, kC2}, {3, kC3}};
+        ExpectNear(Centre(Draw(d)), c.expected, c.tolerance, c.name);
+    }
+}
+
+// Vertex-shader arithmetic, including the vertex-only opcodes; the result travels in oT0.
+TEST_F(ShaderTranslatorGl, VertexOpcodesMatchCpuReference) {
+    const float kE = 1e-5f;
+    auto lit = [](const Vec4& s) {
+        Vec4 d = {1, 0, 0, 1};
+        if (s[0] > 0) {
+            d[1] = s[0];
+            if (s[1] > 0) d[2] = std::pow(s[1], std::clamp(s[3], -127.9961f, 127.9961f));
+        }
+        return d;
+    };
+    const OpCase cases[] = {
+        {"slt", "slt oT0, c0, c1", Zip(kC0, kC1, [](float a, float b) { return a < b ? 1.0f : 0.0f; }), 0},
+        {"sge", "sge oT0, c0, c1", Zip(kC0, kC1, [](float a, float b) { return a >= b ? 1.0f : 0.0f; }), 0},
+        {"sge equal", "sge oT0, c0, c0", Splat(1.0f), 0},
+        {"lit", "lit oT0, c1", lit(kC1), 1e-4f},
+        {"lit with negative x", "lit oT0, c0.yxzw", lit({kC0[1], kC0[0], kC0[2], kC0[3]}), 1e-4f},
+        {"dst", "dst oT0, c0, c1", {1.0f, kC0[1] * kC1[1], kC0[2], kC1[3]}, kE},
+        {"expp", "expp oT0, c1.w", Splat(4.0f), 1e-3f},
+        {"logp", "logp oT0, c1.y", Splat(2.0f), 1e-3f},
+        {"sgn", "sgn oT0, c0.yxwz, r1, r2", {-1.0f, 1.0f, 1.0f, 1.0f}, 0},
+        {"sgn of zero", "mov r0, c0\nadd r0, r0, -c0\nsgn oT0, r0, r1, r2", Splat(0.0f), 0},
+        {"m4x4 transform", "m4x4 oT0, c1, c0", {Dot4(kC1, kC0), Dot4(kC1, kC1), Dot4(kC1, kC2), Dot4(kC1, kC3)}, kE},
+        {"swizzle any order", "mov oT0, c0.zxxy", {kC0[2], kC0[0], kC0[0], kC0[1]}, kE},
+        {"mova rounds to nearest", "mova a0.x, c2.z\nmov oT0, c[a0.x]", kC1, kE},
+        {"mova rounds half away from zero", "mova a0.xy, c0.x\nmov oT0, c[a0.y + 1]", kC2, kE},
+        {"relative with offset and component", "mova a0, c3\nmov oT0, c[a0.z + 2]", kC3, kE},
+        {"relative negative index reads zero", "mova a0.x, c0.y\nmov oT0, c[a0.x]", Splat(0.0f), 0},
+        {"relative past the file reads zero", "def c20, 300, 0, 0, 0\nmova a0.x, c20.x\nmov oT0, c[a0.x]", Splat(0.0f), 0},
+        {"relative reads def'd values", "def c10, 5, 6, 7, 8\nmova a0.x, c3.x\nmov oT0, c[a0.x + 8]", {5, 6, 7, 8}, 0},
+        {"sub", "sub oT0, c0, c1", Zip(kC0, kC1, std::minus<float>()), kE},
+    };
+    for (const OpCase& c : cases) {
+        ShaderDraw d = Quad(std::string("vs_2_0\ndcl_position v0\n") + c.body + "\nmov oPos, v0\n", kPassPs);
+        d.vsConstF = {{0, kC0}, {1, kC1}, {2, kC2}, {3, kC3}};
+        ExpectNear(Centre(Draw(d)), c.expected, c.tolerance, c.name);
+    }
+}
+
+// Flow control driven by integer and boolean constants, both def'd and set from outside.
+TEST_F(ShaderTranslatorGl, FlowControlWithConstants) {
+    struct FlowCase {
+        const char* name;
+        const char* body;  // accumulates in r0, which starts at 0
+        std::map<unsigned, std::array<int, 4>> ints;
+        std::map<unsigned, bool> bools;
+        float expected;    // r0.x
+    };
+    const FlowCase cases[] = {
+        {"rep counts i.x", "rep i0\nadd r0, r0, c0.x\nendrep", {{0, {5, 0, 0, 0}}}, {}, 2.5f},
+        {"rep of zero skips", "rep i0\nadd r0, r0, c0.x\nendrep", {{0, {0, 0, 0, 0}}}, {}, 0.0f},
+        {"rep count clamps at 255", "rep i0\nadd r0, r0, c3.w\nendrep", {{0, {100000, 0, 0, 0}}}, {}, 255.0f},
+        {"loop walks aL", "loop aL, i1\nadd r0, r0, c[aL]\nendloop", {{1, {3, 0, 1, 0}}}, {}, kC0[0] + kC1[0] + kC2[0]},
+        {"loop with start and step", "loop aL, i1\nadd r0, r0, c[aL + 1]\nendloop", {{1, {2, 2, -2, 0}}}, {},
+         kC3[0] + kC1[0]},
+        {"defi beats the uniform", "defi i2, 4, 0, 0, 0\nrep i2\nadd r0, r0, c3.w\nendrep", {{2, {9, 0, 0, 0}}}, {}, 4.0f},
+        {"if true", "if b0\nmov r0, c1\nelse\nmov r0, c2\nendif", {}, {{0, true}}, kC1[0]},
+        {"if false", "if b0\nmov r0, c1\nelse\nmov r0, c2\nendif", {}, {{0, false}}, kC2[0]},
+        {"defb", "defb b3, true\nif b3\nmov r0, c1\nendif", {}, {{3, false}}, kC1[0]},
+        {"nested", "rep i0\nif b1\nadd r0, r0, c3.w\nendif\nrep i1\nadd r0, r0, c0.x\nendrep\nendrep",
+         {{0, {3, 0, 0, 0}}, {1, {2, 0, 0, 0}}}, {{1, true}}, 3 * (1 + 2 * 0.5f)},
+        {"call", "call l1\ncall l1\nmov oT0, r0\nmov oPos, v0\nret\nlabel l1\nadd r0, r0, c1.x\nret", {}, {}, 3.0f},
+        {"callnz", "callnz l2, b4\ncallnz l2, !b4\nmov oT0, r0\nmov oPos, v0\nret\nlabel l2\nadd r0, r0, c3.x\nret", {}, {{4, true}},
+         2.0f},
+    };
+    for (const FlowCase& c : cases) {
+        std::string body = c.body;
+        if (body.find("ret") == std::string::npos) body += "\nmov oT0, r0\nmov oPos, v0\n";
+        ShaderDraw d = Quad(std::string("vs_2_0\ndcl_position v0\n") + body + "\n", kPassPs);
+        d.vsConstF = {{0, kC0}, {1, kC1}, {2, kC2}, {3, kC3}};
+        d.vsConstI = c.ints;
+        d.vsConstB = c.bools;
+        ExpectNear(Centre(Draw(d)), {c.expected, NAN, NAN, NAN}, 1e-5f, c.name);
+    }
+}
+
+// Texture sampling: plain, projected, biased; and texkill.
+TEST_F(ShaderTranslatorGl, TextureInstructions) {
+    ShaderDraw::Texture tex;
+    tex.width = 2;
+    tex.height = 2;
+    tex.rgba = {1, 0, 0, 1, 0, 1, 0, 1,   // top row: red, green
+                0, 0, 1, 1, 1, 1, 1, 0.5f};  // bottom row: blue, white
+    struct TexCase {
+        const char* name;
+        const char* body;
+        Vec4 topLeft, bottomRight;
+    };
+    const TexCase cases[] = {
+        {"texld maps v down", "texld r0, t0, s0\nmov oC0, r0", {1, 0, 0, 1}, {1, 1, 1, 0.5f}},
+        {"texldp divides by w", "mul r1, t0, c0.x\nmov r1.w, c0.x\ntexldp r0, r1, s0\nmov oC0, r0", {1, 0, 0, 1}, {1, 1, 1, 0.5f}},
+        {"texldb", "mov r1, t0\nmov r1.w, c0.y\ntexldb r0, r1, s0\nmov oC0, r0", {1, 0, 0, 1}, {1, 1, 1, 0.5f}},
+        {"texkill discards negatives", "add r1.xy, t0, -c0.x\ntexkill r1\nmov oC0, c0", {-7, -7, -7, -7}, {0.5f, 0, 0.5f, 0}},
+    };
+    for (const TexCase& c : cases) {
+        ShaderDraw d = Quad(kPassVs, std::string("ps_2_0\ndcl t0\ndcl_2d s0\n") + c.body + "\n");
+        d.textures[0] = tex;
+        d.psConstF = {{0, {0.5f, 0.0f, 0.5f, 0.0f}}};
+        auto image = Draw(d);
+        if (image.empty()) continue;
+        ExpectNear(ShaderGlHarness::Pixel(image, 4, 0, 0), c.topLeft, 1e-5f, std::string(c.name) + " top left");
+        ExpectNear(ShaderGlHarness::Pixel(image, 4, 3, 3), c.bottomRight, 1e-5f, std::string(c.name) + " bottom right");
+    }
+}
+
+// Vertex inputs are matched by usage and index, not by register number; colours pass v0/v1.
+TEST_F(ShaderTranslatorGl, InputsBindByUsageAndColoursClamp) {
+    ShaderDraw d = Quad(
+        "vs_2_0\ndcl_texcoord3 v7\ndcl_position v2\ndcl_color1 v0\nmov oPos, v2\nmov oT0, v7\nmov oD1, v0\n",
+        "ps_2_0\ndcl t0\ndcl v1\nadd r0, t0, v1\nmov oC0, r0\n");
+    const Vec4 tc = {0.25f, 0.5f, 0.125f, 1};
+    const Vec4 col = {2.0f, -1.0f, 0.5f, 0.25f};  // clamped to 0..1 between the stages
+    d.attributes[{5, 3}] = {tc, tc, tc, tc};
+    d.attributes[{10, 1}] = {col, col, col, col};
+    ExpectNear(Centre(Draw(d)), {1.25f, 0.5f, 0.625f, 1.25f}, 1e-5f, "inputs by usage");
+}
+
+// Every stream the translator accepts compiles; each damaged one is rejected with a reason.
+TEST(ShaderTranslator, MalformedStreamsFailCleanly) {
+    const std::vector<uint32_t> good = Asm(kPassPs);
+    ASSERT_TRUE(TranslateShader(good.data(), good.size()).ok);
+    struct Bad {
+        const char* name;
+        std::vector<uint32_t> tokens;
+    };
+    std::vector<Bad> bad = {
+        {"empty", {}},
+        {"no end token", std::vector<uint32_t>(good.begin(), good.end() - 1)},
+        {"truncated inside an instruction", std::vector<uint32_t>(good.begin(), good.begin() + 5)},
+        {"bad version", {0x12340200, 0x0000FFFF}},
+        {"ps_1_1", {0xFFFF0101, 0x0000FFFF}},
+        {"unknown opcode", {0xFFFF0200, 0x00000077, 0x0000FFFF}},
+        {"absurd length", {0xFFFF0200, 0x0F000001, 0x800F0800, 0x0000FFFF}},
+        {"comment runs past the end", {0xFFFF0200, 0x7FFFFFFE, 0x0000FFFF}},
+        {"operand without bit 31", {0xFFFF0200, 0x02000001, 0x000F0800, 0x00E40000, 0x0000FFFF}},
+        {"register out of range", {0xFFFF0200, 0x02000001, 0x800F0800, 0xA0E40020, 0x0000FFFF}},  // c32
+        {"temp out of range", {0xFFFF0200, 0x02000001, 0x800F000C, 0xA0E40000, 0x0000FFFF}},      // r12
+        {"undeclared texture coordinate", {0xFFFF0200, 0x02000001, 0x800F0800, 0xB0E40000, 0x0000FFFF}},
+        {"vertex-only opcode in a pixel shader", AsmRaw("ps_2_0\nslt r0, c0, c1\n")},
+        {"parameter where an instruction belongs", {0xFFFF0200, 0x800F0800, 0x0000FFFF}},
+        {"too few operands", {0xFFFF0200, 0x01000002, 0x800F0000, 0x0000FFFF}},
+        {"relative addressing in a pixel shader", {0xFFFF0200, 0x03000001, 0x800F0000, 0xA0E42000, 0xB0000000, 0x0000FFFF}},
+        {"unbalanced loop", AsmRaw("vs_2_0\ndefi i0, 1, 0, 0, 0\nrep i0\n")},
+    };
+    bad.push_back({"else without if", {0xFFFE0200, 0x0000002A, 0x0000FFFF}});
+    bad.push_back({"call to a missing label", {0xFFFE0200, 0x01000019, 0xA0E41005, 0x0000FFFF}});
+    bad.push_back({"recursion", {0xFFFE0200, 0x0000001C, 0x0100001E, 0xA0E41001, 0x01000019, 0xA0E41001, 0x0000001C, 0x0000FFFF}});
+    for (const Bad& b : bad) {
+        const auto t = TranslateShader(b.tokens.data(), b.tokens.size());
+        EXPECT_FALSE(t.ok) << b.name;
+        EXPECT_FALSE(t.error.empty()) << b.name;
+        EXPECT_TRUE(t.glsl.empty()) << b.name;
+    }
+    // The count bounds the read even when more words follow in memory.
+    std::vector<uint32_t> longer = good;
+    EXPECT_FALSE(TranslateShader(longer.data(), longer.size() - 1).ok);
+    EXPECT_TRUE(TranslateShader(longer.data(), longer.size()).ok);
+    EXPECT_EQ(TranslateShader(longer.data(), longer.size()).tokenCount, good.size());
+}
+
+// Every prefix of a valid stream and every single-bit flip fails or yields GLSL that the driver
+// compiles: the translator never emits broken code for a stream it accepts.
+TEST_F(ShaderTranslatorGl, DamagedStreamsNeverYieldBrokenGlsl) {
+    const std::vector<uint32_t> streams[] = {
+        Asm("vs_2_0\ndcl_position v0\ndcl_texcoord0 v1\ndef c10, 1, 2, 3, 4\nmova a0.x, v1.x\nm4x4 oPos, v0, c0\n"
+            "mov oT0, c[a0.x + 4]\nmov oD0, c10\n"),
+        Asm("ps_2_0\ndcl t0.xy\ndcl_2d s0\ntexld r0, t0, s0\nmad_sat r1, r0, c0, -c1.x\ncmp r1, r1, r0, c2\nmov oC0, r1\n"),
+    };
+    size_t compiled = 0;
+    for (const auto& s : streams) {
+        for (size_t n = 0; n < s.size(); ++n) EXPECT_FALSE(TranslateShader(s.data(), n).ok);
+        for (size_t word = 0; word < s.size(); ++word) {
+            for (int bit = 0; bit < 32; ++bit) {
+                std::vector<uint32_t> m = s;
+                m[word] ^= 1u << bit;
+                const auto t = TranslateShader(m.data(), m.size());
+                if (!t.ok) continue;
+                const std::string log = harness_->Compile(t.glsl, t.stage == shader::Stage::Vertex);
+                EXPECT_TRUE(log.empty()) << "word " << word << " bit " << bit << ": " << log << "\n" << t.glsl;
+                ++compiled;
+            }
+        }
+    }
+    EXPECT_GT(compiled, 0u);
+}
+
+}  // namespace
+}  // namespace wendry
