@@ -9,6 +9,8 @@
 
 namespace wendry {
 
+#include "app/WindowIcon.inc"
+
 TCreateCallback OnCreate = nullptr;
 TProcessCallback OnProcess = nullptr;
 TDestroyCallback OnDestroy = nullptr;
@@ -149,7 +151,15 @@ void TTirraApp::Replay(const InputJournal* journal) {
 void TTirraApp::Run(uint16_t Width, uint16_t Height) {
     ClassName = "TirraApp";
     Queue.Clear();
-    window_ = Window::Create({"Tirra Wendry", Width, Height, false});
+    Window::Options options;
+    options.caption = "Tirra Wendry";
+    options.width = Width;
+    options.height = Height;
+    options.visible = false;  // shown once OnCreate has built everything
+    options.iconRgba = kWindowIconRgba;
+    options.iconWidth = kWindowIconWidth;
+    options.iconHeight = kWindowIconHeight;
+    window_ = Window::Create(options);
     // Creation: Handle stays empty until the window exists, so OnCreate uses the handle it gets.
     WndProc(window_.get(), WM_CREATE, 0, 0);
     Handle = window_.get();

@@ -1,11 +1,10 @@
 // The window over SDL2: video start-up, the OpenGL 3.3 core attributes the GPU device needs, a
-// fixed client size centred on the primary display, and the icon drawn by WindowIcon.
+// fixed client size centred on the primary display, and the icon it is given.
 #include "platform/window/Window.h"
 
 #include <SDL.h>
 
 #include "platform/base/Exception.h"
-#include "platform/window/WindowIcon.h"
 
 namespace wendry {
 
@@ -44,12 +43,13 @@ std::unique_ptr<Window> Window::Create(const Options& options) {
         throw Exception("Cannot create the window: " + reason);
     }
 
-    static uint32_t iconPixels[WindowIconSize * WindowIconSize];
-    DrawWindowIcon(iconPixels);
-    if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(iconPixels, WindowIconSize, WindowIconSize, 32,
-                                                               WindowIconSize * 4, SDL_PIXELFORMAT_ARGB8888)) {
-        SDL_SetWindowIcon(native, icon);
-        SDL_FreeSurface(icon);
+    if (options.iconRgba && options.iconWidth > 0 && options.iconHeight > 0) {
+        if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+                const_cast<uint8_t*>(options.iconRgba), options.iconWidth, options.iconHeight, 32,
+                options.iconWidth * 4, SDL_PIXELFORMAT_RGBA32)) {
+            SDL_SetWindowIcon(native, icon);
+            SDL_FreeSurface(icon);
+        }
     }
 
     std::unique_ptr<Window> window(new Window);

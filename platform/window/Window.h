@@ -21,6 +21,10 @@ public:
         int width = 1024;   // client area, in points
         int height = 768;
         bool visible = true;
+        // The icon, RGBA bytes top row first (the program's own, compiled in); none when null.
+        const uint8_t* iconRgba = nullptr;
+        int iconWidth = 0;
+        int iconHeight = 0;
     };
 
     // Throws Exception with a message when SDL's video or the window cannot be created.
