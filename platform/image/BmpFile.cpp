@@ -13,6 +13,8 @@ namespace wendry {
 namespace {
 
 constexpr uint32_t kBiRgb = 0;
+constexpr uint32_t kBiRle8 = 1;
+constexpr uint32_t kBiRle4 = 2;
 constexpr uint32_t kBiBitfields = 3;
 constexpr uint32_t kBiAlphaBitfields = 6;
 constexpr size_t kFileHeaderSize = 14;
@@ -46,6 +48,51 @@ struct Channel {
         return uint8_t((value * 255 + max / 2) / max);
     }
 };
+
+// Run-length encoded 8- and 4-bit pixels into one palette index per pixel, file row 0 first
+// (the bottom row). Pixels the stream skips keep index 0; pixels beyond the row end or past
+// the last row are dropped.
+std::vector<uint8_t> DecodeRle(const uint8_t* data, size_t size, size_t position, int bits, int64_t width,
+                               int64_t height, const std::string& name) {
+    std::vector<uint8_t> indices(size_t(width * height), 0);
+    int64_t x = 0, y = 0;
+    const auto next = [&]() -> uint8_t {
+        if (position >= size) throw FileError(name, "read beyond end of file");
+        return data[position++];
+    };
+    const auto put = [&](uint8_t index) {
+        if (x < width && y < height) indices[size_t(y * width + x)] = index;
+        ++x;
+    };
+    while (y < height) {
+        const uint8_t count = next();
+        const uint8_t value = next();
+        if (count > 0) {
+            for (int i = 0; i < count; ++i) put(bits == 8 ? value : (i % 2 ? value & 0x0F : value >> 4));
+        } else if (value == 0) {
+            x = 0, ++y;
+        } else if (value == 1) {
+            break;
+        } else if (value == 2) {
+            x += next();
+            y += next();
+        } else {
+            const size_t bytes = bits == 8 ? value : (value + 1) / 2;
+            uint8_t pair = 0;
+            for (int i = 0; i < value; ++i) {
+                if (bits == 8) {
+                    put(next());
+                } else {
+                    // Two pixels per byte: fetch a byte on even pixels only.
+                    if (i % 2 == 0) pair = next();
+                    put(i % 2 ? pair & 0x0F : pair >> 4);
+                }
+            }
+            if (bytes % 2) next();  // absolute runs are padded to a 16-bit boundary
+        }
+    }
+    return indices;
+}
 
 }  // namespace
 
@@ -85,10 +132,14 @@ Bitmap DecodeBmp(const uint8_t* data, size_t size, const std::string& name, BmpI
         throw FileError(name, "invalid image size " + std::to_string(width) + " x " + std::to_string(height));
 
     const bool bitfields = compression == kBiBitfields || compression == kBiAlphaBitfields;
-    if (compression != kBiRgb && !bitfields) throw FileError(name, "unsupported bitmap compression " + std::to_string(compression));
-    if (bitfields ? (bits != 16 && bits != 32)
-                  : (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32))
-        throw FileError(name, "unsupported bit depth " + std::to_string(bits));
+    const bool rle = compression == kBiRle8 || compression == kBiRle4;
+    if (compression != kBiRgb && !bitfields && !rle)
+        throw FileError(name, "unsupported bitmap compression " + std::to_string(compression));
+    const bool depthFits = bitfields ? (bits == 16 || bits == 32)
+                           : rle     ? bits == (compression == kBiRle8 ? 8 : 4)
+                                     : (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32);
+    if (!depthFits) throw FileError(name, "unsupported bit depth " + std::to_string(bits));
+    if (rle && topDown) throw FileError(name, "a run-length bitmap cannot be stored top-down");
 
     // Colour masks: inside a version 2+ header, or just after a plain 40-byte header.
     size_t tableStart = kFileHeaderSize + headerSize;
@@ -124,6 +175,21 @@ Bitmap DecodeBmp(const uint8_t* data, size_t size, const std::string& name, BmpI
             const uint8_t* e = data + tableStart + i * entrySize;
             palette[i] = uint32_t(e[2]) << 16 | uint32_t(e[1]) << 8 | e[0];
         }
+    }
+
+    if (rle) {
+        if (pixelOffset > size) throw truncated();
+        const std::vector<uint8_t> indices = DecodeRle(data, size, pixelOffset, bits, width, height, name);
+        Bitmap bitmap(int(width), int(height), PixelFormat::Bits24);
+        for (int64_t fileRow = 0; fileRow < height; ++fileRow) {
+            uint8_t* dst = bitmap.Row(int(height - 1 - fileRow));
+            for (int64_t x = 0; x < width; ++x, dst += 3) {
+                const uint32_t c = palette[indices[size_t(fileRow * width + x)]];
+                dst[0] = uint8_t(c), dst[1] = uint8_t(c >> 8), dst[2] = uint8_t(c >> 16);
+            }
+        }
+        if (info) *info = BmpInfo{bits, compression, false, false};
+        return bitmap;
     }
 
     const size_t rowBytes = size_t(width) * size_t(bits) / 8 + ((size_t(width) * bits) % 8 ? 1 : 0);

@@ -1,6 +1,7 @@
 #pragma once
 // Windows bitmap files (.bmp): reading 1, 4, 8, 16, 24 and 32 bits per pixel, bottom-up and
-// top-down, BI_RGB and BI_BITFIELDS; writing 24-bit and 32-bit (with alpha) files.
+// top-down, BI_RGB, BI_BITFIELDS and the run-length BI_RLE8/BI_RLE4 that image editors write
+// for palette pictures; writing 24-bit and 32-bit (with alpha) files.
 //
 // Pixel formats below 24 bits are expanded to 24-bit rows on reading. A 32-bit file keeps its
 // fourth byte per pixel: the alpha mask's value when the file has one, otherwise the byte as
@@ -17,7 +18,7 @@ namespace wendry {
 // What the file itself said, for tools and tests.
 struct BmpInfo {
     int bitsPerPixel = 0;    // 1, 4, 8, 16, 24 or 32
-    uint32_t compression = 0; // 0 BI_RGB, 3 BI_BITFIELDS
+    uint32_t compression = 0;  // 0 BI_RGB, 1 BI_RLE8, 2 BI_RLE4, 3 BI_BITFIELDS, 6 BI_ALPHABITFIELDS
     bool topDown = false;
     bool hasAlphaMask = false;
 };

@@ -1,8 +1,9 @@
 #pragma once
-// The image-file side of TTirraTexture::LoadFromFile: choosing the loader by the name's last
-// four characters, decoding, and copying the image area into 32-bit texels (B, G, R, A in
-// memory) of a locked texture level, or of any memory laid out like one. Kept apart from the
-// device so that tools and tests can decode exactly as the texture does without a GPU.
+// The image-file side of TTirraTexture::LoadFromFile (engine/TextureLoading.cpp): choosing the
+// loader by the name's last four characters, decoding, and copying the image area into 32-bit
+// texels (B, G, R, A in memory) of a locked texture level, or of any memory laid out like one.
+// Kept apart from the device so that tools and tests decode exactly as the texture does
+// without a GPU.
 #include <cstdint>
 #include <string>
 
