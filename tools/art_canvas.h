@@ -315,7 +315,7 @@ public:
                 }
                 o[3] = ToByte(a);
                 uint8_t* m = r.normal.At(ox, oy);
-                if (a <= 0) nx = 0, ny = 0, nz = 1;
+                if (ToByte(a) == 0) nx = 0, ny = 0, nz = 1;
                 m[0] = ToByte(nx * 0.5f + 0.5f);
                 m[1] = ToByte(ny * 0.5f + 0.5f);
                 m[2] = ToByte(nz * 0.5f + 0.5f);

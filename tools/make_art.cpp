@@ -386,6 +386,10 @@ void DrawFlagship(Canvas& cv, int frame) {
 
 Resolved RenderAlien(int kind, int frame) {
     Canvas cv(64, 64, 4);
+    // Drawn a little smaller than the frame so that no alien touches the frame's edge, where
+    // linear filtering would mix in the neighbouring frame.
+    const float scale = 0.93f;
+    cv.SetTransform({32 - 32 * scale, 32 - 32 * scale}, scale);
     switch (kind) {
         case 0: DrawBee(cv, frame); break;
         case 1: DrawButterfly(cv, frame); break;
@@ -429,7 +433,7 @@ void DrawMeat(Canvas& cv, int kind, int piece) {
                 Color body = Mix(k.light, k.main, Clamp01((p.y - 6) / 18));
                 return Mix(k.dark, body, Smooth(0.0f, 1.6f, -d));
             }, Relief::Dome(0.5f, 3.0f, 5.0f), 0.9f);
-            cv.Fill([&](V2 p) { return SdStroke(p, {{9, 9}, {14, 15}, {13, 20}, {19, 24}}, 0.6f, 0.3f); },
+            cv.Fill([&](V2 p) { return std::max(SdStroke(p, {{9, 9}, {14, 15}, {13, 20}, {19, 24}}, 0.6f, 0.3f), SdPolygon(p, pts) + 0.8f); },
                     Solid(k.dark), Relief::Groove(1.0f, 0.6f));
             break;
         }
@@ -471,10 +475,10 @@ void DrawMeat(Canvas& cv, int kind, int piece) {
 // ---------------------------------------------------------------- HUD (32 x 32 icons)
 
 void DrawFlag(Canvas& cv, bool large) {
-    float top = large ? 3.0f : 13.0f;
-    float w = large ? 17.0f : 11.0f, h = large ? 12.0f : 9.0f;
-    cv.Fill([&](V2 p) { return SdCapsule(p, {8, top}, {8, 30.5f}, 1.0f, 1.2f); },
-            VGrad(Hex(0xFFFFFF), Hex(0x9AA0B0), top, 31), Relief::Dome(1.0f, 1.0f, 1.0f), 1.0f);
+    float top = large ? 3.0f : 11.0f;
+    float w = large ? 17.0f : 13.0f, h = large ? 12.0f : 10.0f;
+    cv.Fill([&](V2 p) { return SdCapsule(p, {8, top}, {8, 29.4f}, 1.0f, 1.2f); },
+            VGrad(Hex(0xFFFFFF), Hex(0x9AA0B0), top, 30), Relief::Dome(1.0f, 1.0f, 1.0f), 1.0f);
     cv.Fill([&](V2 p) { return SdCircle(p, {8, top}, 1.8f); }, Solid(Hex(0xFFE070)), Relief::Dome(1.5f, 1.0f, 1.5f), 1.0f);
     // The cloth waves: its rows shift with a sine along its length.
     auto cloth = [=](V2 p) {
@@ -545,19 +549,19 @@ Image RenderParticles() {
                                 break;
                             }
                             case 2:  // vertical spark streak with a hot head
-                                v = std::exp(-dx * dx / (2 * 1.3f * 1.3f)) * std::exp(-dy * dy / (2 * 8.0f * 8.0f));
+                                v = std::exp(-dx * dx / (2 * 1.3f * 1.3f)) * std::exp(-dy * dy / (2 * 6.5f * 6.5f));
                                 v += 0.5f * std::exp(-(dx * dx + (dy + 4) * (dy + 4)) / (2 * 1.6f * 1.6f));
-                                v += 0.15f * std::exp(-dx * dx / (2 * 3.5f * 3.5f)) * std::exp(-dy * dy / (2 * 9.0f * 9.0f));
+                                v += 0.15f * std::exp(-dx * dx / (2 * 3.5f * 3.5f)) * std::exp(-dy * dy / (2 * 7.0f * 7.0f));
                                 break;
                             default:  // ring
-                                v = 0.95f * std::exp(-(r - 10.5f) * (r - 10.5f) / (2 * 1.3f * 1.3f));
-                                v += 0.25f * std::exp(-(r - 10.5f) * (r - 10.5f) / (2 * 3.5f * 3.5f));
+                                v = 0.95f * std::exp(-(r - 9.5f) * (r - 9.5f) / (2 * 1.3f * 1.3f));
+                                v += 0.25f * std::exp(-(r - 9.5f) * (r - 9.5f) / (2 * 3.0f * 3.0f));
                                 v += 0.08f * std::exp(-r * r / (2 * 6.0f * 6.0f));
                                 break;
                         }
                         // Fade to black before the frame's edge so neighbours never bleed.
                         float edge = std::max(std::fabs(dx), std::fabs(dy));
-                        v *= 1 - Smooth(13.0f, 15.5f, edge);
+                        v *= 1 - Smooth(11.0f, 14.0f, edge);
                         sum += v;
                     }
                 float v = Clamp01(sum / (ss * ss));
