@@ -59,7 +59,16 @@ std::string OneLine(std::string_view value) {
 IniFile::IniFile(std::string path) : path_(std::move(path)) {
     if (!FileExists(path_)) return;
     const std::vector<uint8_t> bytes = ReadWholeFile(path_);
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+IniFile IniFile::FromText(std::string_view text) {
+    IniFile ini;
+    ini.Parse(text);
+    return ini;
+}
+
+void IniFile::Parse(std::string_view text) {
     size_t start = 0;
     while (start < text.size()) {
         size_t end = start;
@@ -180,6 +189,7 @@ std::string IniFile::Text() const {
 }
 
 void IniFile::Save() const {
+    if (path_.empty()) return;
     const std::string text = Text();
     WriteFileAtomically(path_, text.data(), text.size());
 }

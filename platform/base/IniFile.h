@@ -21,6 +21,8 @@ class IniFile {
 public:
     // Reads the file now; throws FileError when it exists but cannot be read.
     explicit IniFile(std::string path);
+    // An in-memory file (tools, fuzzing): reads the text; writes change only Text().
+    static IniFile FromText(std::string_view text);
 
     const std::string& FileName() const { return path_; }
 
@@ -52,11 +54,13 @@ private:
     };
     static constexpr size_t npos = static_cast<size_t>(-1);
 
+    IniFile() = default;
+    void Parse(std::string_view text);
     Found Find(std::string_view section, std::string_view key) const;
     std::string NewLineEnding() const;
     void Save() const;
 
-    std::string path_;
+    std::string path_;  // empty for an in-memory file
     std::vector<Line> lines_;
 };
 
