@@ -1,0 +1,99 @@
+#pragma once
+// The game world: the ship, the live aliens, bullets and debris, the screen state machine, the
+// score and the high-score file. The shell creates one TGame after every shared resource exists,
+// calls Update and then Draw once per frame, and reads State and Shockwave.
+//
+// Update runs the world in a fixed order (charger timer, convoy measurement, ship, aliens,
+// debris, bullets, convoy direction, particles, shockwave); the order decides which frame sees
+// which position, so it must not change.
+#include <cstdint>
+#include <string>
+
+#include "game/BulletObj.h"
+#include "game/EnemyComparer.h"
+#include "game/EnemyMeats.h"
+#include "game/EnemyObj.h"
+#include "game/FxPoint.h"
+#include "game/ObjectList.h"
+#include "game/ShipObj.h"
+
+namespace wendry {
+
+class TParticleEngine;
+
+enum TGameState : uint8_t { gsLogo1 = 0, gsLogo2 = 1, gsMenu = 2, gsPlaying = 3, gsHelp = 4 };
+
+// The high-score file, relative to the current directory. Tests point it elsewhere.
+extern std::string HighScoreFileName;
+
+class TGame {
+public:
+    using TEnemyComparer = wendry::TEnemyComparer;
+
+    TGame();   // reads the high score, loads the particle effects, creates the ship
+    ~TGame();  // clears the world; keeps a high score that beats the file's
+    TGame(const TGame&) = delete;
+    TGame& operator=(const TGame&) = delete;
+
+    void Update();
+    void Draw();
+
+    void NewGame();
+    void NextLevel();
+    void ClearWorld();
+    void EndGame();
+
+    int AddEnemy(uint8_t kind, float x, float y);
+    void AddBullet(TGameObj* owner);
+    void AddMeats(TEnemyObj* enemy);
+    void AddScore(uint16_t value);
+
+    int AllocLight();
+    static void ClearFxPoint(TFxPoint& point);
+    void StartShockwave(float x, float y);
+
+    void ChooseCharger();
+    void ResetAttackTimer();
+
+    void LoadHighScore();
+    void SaveHighScore();
+
+    static bool Elapsed(uint32_t start, uint32_t ms);
+    static void PlaySound(uint32_t sample);
+
+    void DrawHud();
+    void DrawScoreBar();
+    void DrawHelp();
+
+    uint8_t Level = 0;
+    uint32_t Score = 0;
+    uint32_t HighScore = 0;
+    uint32_t BonusScore = 0;
+    uint32_t AttackTime = 0;
+    uint32_t AttackInterval = 0;
+    uint32_t StateTime = 0;
+    float BgScroll = 0;
+    TShipObj* Ship = nullptr;
+    TObjectList<TEnemyObj> Enemies{64};
+    TObjectList<TBulletObj> Bullets{64};
+    TObjectList<TEnemyMeats> Meats{64};
+    TEnemyComparer* EnemyComparer = nullptr;
+    TParticleEngine* ParticleEngine = nullptr;
+    uint8_t ConvoyDir = 0;
+    float ConvoyMinX = 0;
+    float ConvoyMaxX = 0;
+    TPoint ConvoyRef{0, 0};
+    bool Paused = false;
+    bool GameOver = false;
+    TGameState State = gsLogo1;
+    TFxPoint Shockwave{};
+    TFxPoint Lights[2]{};
+
+private:
+    void StepWorld();
+    void DrawTitle();
+    void DrawPlayField();
+    void KeepHighScoreAtExit();
+};
+
+}  // namespace wendry
