@@ -144,7 +144,7 @@ void DrawBee(Canvas& cv, int frame) {
         cv.Fill([&](V2 p) {
             V2 q = MirrorX(p, cx);
             V2 knee = {cx + 11, y + 2 + i * 2.0f + swing * 4};
-            return SdStroke(q, {{cx + 5, y}, knee, {cx + 13, y + 8 + i * 2.5f + swing * 6}}, 0.9f, 0.5f);
+            return SdStroke(q, {{cx + 5, y}, knee, {cx + 13, y + 8 + i * 2.5f + swing * 6}}, 1.4f, 0.9f);
         }, Solid(Hex(0x2A1A14)), Relief::Dome(0.5f, 0.6f, 0.8f), 0.3f);
     }
     // Abdomen with black and gold stripes and a stinger.
@@ -176,12 +176,12 @@ void DrawBee(Canvas& cv, int frame) {
     // Antennae with knobs.
     cv.Fill([&](V2 p) {
         V2 q = MirrorX(p, cx);
-        return std::min(SdStroke(q, Bezier({cx + 2, 10}, {cx + 4, 3}, {cx + 9, 2}), 0.8f, 0.6f),
-                        SdCircle(q, {cx + 9.2f, 2.2f}, 1.4f));
+        return std::min(SdStroke(q, Bezier({cx + 2, 10}, {cx + 4, 3}, {cx + 9, 2}), 1.2f, 1.0f),
+                        SdCircle(q, {cx + 9.2f, 2.2f}, 2.0f));
     }, Solid(Hex(0x2A1A10)), Relief::Dome(1.0f, 0.8f, 0.8f), 0.6f);
     // Two pairs of translucent wings on top.
     for (int pair = 0; pair < 2; ++pair) {
-        float len = (pair == 0 ? 22.0f : 15.0f) * pose.length;
+        float len = (pair == 0 ? 36.0f : 25.0f) * pose.length;
         float ang = pose.angle + (pair == 0 ? 0.0f : 0.35f);
         V2 root = {cx + 5, pair == 0 ? 23.0f : 27.0f};
         V2 dir = {std::cos(ang), std::sin(ang)};
@@ -193,9 +193,9 @@ void DrawBee(Canvas& cv, int frame) {
             V2 l = Rotate(q, centre, -ang) - centre;
             // Glassy film with two veins along the wing and a sheen on its leading edge.
             float vein = std::min(std::fabs(l.y - width * 0.1f), std::fabs(l.y + width * 0.5f));
-            Color film = Mix(Hex(0x6A9AC0, 0.75f), Hex(0xCFF4FF, 0.42f), Smooth(0.2f, 0.7f, vein));
-            film = Mix(film, Hex(0xFFFFFF, 0.65f), Clamp01(-l.y / width) * 0.4f);
-            return Mix(Hex(0x4A7AA8, 0.95f), film, Smooth(0.0f, 0.9f, -d));
+            Color film = Mix(Hex(0x9ACCF0, 0.85f), Hex(0xE8FAFF, 0.55f), Smooth(0.3f, 1.2f, vein));
+            film = Mix(film, Hex(0xFFFFFF, 0.8f), Clamp01(-l.y / width) * 0.5f);
+            return Mix(Hex(0x7AB0E0, 1.0f), film, Smooth(0.0f, 1.6f, -d));
         }, Relief::Bevel(5.0f, 0.8f, 1.5f), 0.55f);
     }
 }
@@ -206,26 +206,28 @@ void DrawButterfly(Canvas& cv, int frame) {
     const float sweep[4] = {0.0f, 0.05f, 0.12f, 0.35f};
     float s = open[frame], sw = sweep[frame];
     // Wings seen from above: squeezing x toward the body shows them rising.
+    const float span = 1.6f;  // wings reach far out to the sides
     auto wingSpace = [=](V2 p) {
         V2 q = MirrorX(p, cx);
-        V2 r = {cx + (q.x - cx) / s, q.y};
+        V2 r = {cx + (q.x - cx) / (s * span), q.y};
         return Rotate(r, {cx, 24}, -sw);
     };
+    const float k = std::min(1.0f, s * span);  // distance scale of the squeezed wing space
     auto fore = [=](V2 q) {
         return SUnion(SdEllipse(q, {cx + 14, 19}, {13.5f, 9.5f}, -0.45f), SdEllipse(q, {cx + 7, 25}, {7, 5}), 3);
     };
     auto hind = [=](V2 q) { return SdEllipse(q, {cx + 11, 37}, {9.5f, 9.0f}, 0.5f); };
     // Hind wings: orange to violet with a gold spot.
-    cv.Fill([=](V2 p) { return hind(wingSpace(p)) * s; }, [=](V2 p, float d) {
+    cv.Fill([=](V2 p) { return hind(wingSpace(p)) * k; }, [=](V2 p, float d) {
         V2 q = wingSpace(p);
         float t = Clamp01(Len(q - V2{cx, 30}) / 18);
         Color c = Mix(Hex(0x8A2AD8), Hex(0xFF4A9A), t);
         float spot = SdCircle(q, {cx + 13, 40}, 3.0f);
         c = Mix(Hex(0xFFC83A), c, Smooth(-0.5f, 0.5f, spot));
-        return Mix(Hex(0x1A0A2A), c, Smooth(0.0f, 2.0f / s, -d));
+        return Mix(Hex(0x1A0A2A), c, Smooth(0.0f, 2.0f, -d));
     }, Relief::Bevel(1.0f, 1.2f, 2.5f), 0.35f);
     // Fore wings: magenta with a cyan eye spot and white dots along the dark edge.
-    cv.Fill([=](V2 p) { return fore(wingSpace(p)) * s; }, [=](V2 p, float d) {
+    cv.Fill([=](V2 p) { return fore(wingSpace(p)) * k; }, [=](V2 p, float d) {
         V2 q = wingSpace(p);
         float t = Clamp01(Len(q - V2{cx, 22}) / 24);
         Color c = Mix(Hex(0x6A2AE0), Hex(0xFF3AB0), t);
@@ -234,9 +236,9 @@ void DrawButterfly(Canvas& cv, int frame) {
         float pupil = SdCircle(q, {cx + 16, 17}, 1.8f);
         c = Mix(Hex(0x101040), c, Smooth(-0.4f, 0.4f, pupil));
         Color edge = Hex(0x1A0A2A);
-        float rim = Smooth(0.0f, 2.2f / s, -d);
+        float rim = Smooth(0.0f, 2.2f, -d);
         float dots = Smooth(0.55f, 0.9f, std::sin(std::atan2(q.y - 19, q.x - cx - 14) * 9) * 0.5f + 0.5f) *
-                     (1 - Smooth(0.3f, 1.4f, -d * s));
+                     (1 - Smooth(0.3f, 1.4f, -d));
         return Mix(Mix(edge, Hex(0xFFFFFF), dots * 0.8f), c, rim);
     }, Relief::Bevel(1.2f, 1.4f, 2.5f), 0.4f);
     // Slender dark body, head and curled antennae.
@@ -250,8 +252,8 @@ void DrawButterfly(Canvas& cv, int frame) {
             Relief::Dome(4.0f, 1.0f, 1.4f), 1.0f);
     cv.Fill([&](V2 p) {
         V2 q = MirrorX(p, cx);
-        return std::min(SdStroke(q, Bezier({cx + 1.5f, 10}, {cx + 3, 2}, {cx + 10, 2.5f}), 0.7f, 0.5f),
-                        SdCircle(q, {cx + 10.5f, 3.2f}, 1.3f));
+        return std::min(SdStroke(q, Bezier({cx + 1.5f, 10}, {cx + 3, 2}, {cx + 10, 2.5f}), 1.1f, 0.9f),
+                        SdCircle(q, {cx + 10.5f, 3.2f}, 1.9f));
     }, Solid(Hex(0x2A1040)), Relief::Dome(1.0f, 0.6f, 0.8f), 0.6f);
 }
 
@@ -269,9 +271,9 @@ void DrawScorpion(Canvas& cv, int frame) {
         cv.Fill([=](V2 p) {
             V2 q = MirrorX(p, cx);
             V2 hip = {cx + 6, y};
-            V2 knee = hip + V2{std::cos(a - 0.6f), std::sin(a - 0.6f)} * 8.0f;
-            V2 foot = knee + V2{std::cos(a + 0.5f), std::sin(a + 0.5f)} * 7.0f;
-            return SdStroke(q, {hip, knee, foot}, 1.2f, 0.6f);
+            V2 knee = hip + V2{std::cos(a - 0.6f), std::sin(a - 0.6f)} * 11.0f;
+            V2 foot = knee + V2{std::cos(a + 0.5f), std::sin(a + 0.5f)} * 9.0f;
+            return SdStroke(q, {hip, knee, foot}, 1.8f, 1.0f);
         }, Solid(Hex(0x0E7A6A)), Relief::Dome(0.5f, 0.8f, 1.0f), 0.5f);
     }
     // Tail: segments curving back, ending in an orange stinger.
@@ -296,12 +298,13 @@ void DrawScorpion(Canvas& cv, int frame) {
     // Pincers: an arm from the head, then two jaws that open and close.
     auto clawSd = [=](V2 p) {
         V2 q = MirrorX(p, cx);
-        float arm = SdStroke(q, {{cx + 6, 19}, {cx + 12, 16}, {cx + 15, 11}}, 2.2f, 2.0f);
-        float palm = SdEllipse(q, {cx + 15.5f, 8.5f}, {4.6f, 3.6f}, -1.0f);
+        const float w = 7;  // how far the pincers reach out to the side
+        float arm = SdStroke(q, {{cx + 6, 19}, {cx + 12 + w * 0.6f, 16}, {cx + 15 + w, 11}}, 2.6f, 2.4f);
+        float palm = SdEllipse(q, {cx + 15.5f + w, 8.5f}, {5.0f, 4.0f}, -1.0f);
         // The fixed outer finger curls in over the top; the inner finger swings open.
-        float outer = SdStroke(q, Bezier({cx + 18, 7}, {cx + 19, 1}, {cx + 13, 0.8f}, 8), 1.9f, 0.45f);
-        V2 innerTip = {cx + 12.0f - open * 6, 2.0f + open * 3.5f};
-        float inner = SdStroke(q, Bezier({cx + 13, 7}, {cx + 12.5f - open * 2, 4.5f}, innerTip, 6), 1.6f, 0.45f);
+        float outer = SdStroke(q, Bezier({cx + 18 + w, 7}, {cx + 19 + w, 1}, {cx + 13 + w, 0.8f}, 8), 2.2f, 0.6f);
+        V2 innerTip = {cx + 12.0f + w - open * 6, 2.0f + open * 3.5f};
+        float inner = SdStroke(q, Bezier({cx + 13 + w, 7}, {cx + 12.5f + w - open * 2, 4.5f}, innerTip, 6), 1.9f, 0.6f);
         return std::min(std::min(arm, palm), std::min(outer, inner));
     };
     cv.Fill(clawSd, [=](V2 p, float d) {
@@ -339,19 +342,19 @@ void DrawFlagship(Canvas& cv, int frame) {
         return V2{cx + (q.x - cx) / s, q.y};
     };
     // Royal wings: crimson with gold trim and dark veins, wide and sharp-cornered.
-    std::vector<V2> wing = {{cx + 4, 20}, {cx + 18, 10}, {cx + 30, 12}, {cx + 29, 22},
-                            {cx + 22, 34}, {cx + 28, 44}, {cx + 16, 47}, {cx + 5, 38}};
+    std::vector<V2> wing = {{cx + 4, 20}, {cx + 26, 9}, {cx + 46, 12}, {cx + 45, 22},
+                            {cx + 34, 33}, {cx + 43, 44}, {cx + 24, 47}, {cx + 5, 38}};
     auto wingSd = [=](V2 p) { return (SdPolygon(wingSpace(p), wing) - 1.0f) * s; };
     cv.Fill(wingSd, [=](V2 p, float d) {
         V2 q = wingSpace(p);
-        Color c = Mix(Hex(0xFF3A5A), Hex(0x7A0A3A), Clamp01((q.x - cx - 4) / 26));
-        float vein = std::min(SdCapsule(q, {cx + 5, 24}, {cx + 28, 14}, 0.5f, 0.3f),
-                              SdCapsule(q, {cx + 5, 30}, {cx + 24, 44}, 0.5f, 0.3f));
+        Color c = Mix(Hex(0xFF3A5A), Hex(0x7A0A3A), Clamp01((q.x - cx - 4) / 40));
+        float vein = std::min(SdCapsule(q, {cx + 5, 24}, {cx + 43, 14}, 0.9f, 0.6f),
+                              SdCapsule(q, {cx + 5, 30}, {cx + 38, 43}, 0.9f, 0.6f));
         c = Mix(Hex(0x4A0A1A), c, Smooth(0.0f, 0.8f, vein));
-        return Mix(gold, c, Smooth(1.2f, 2.0f, -d / s));
+        return Mix(gold, c, Smooth(1.6f, 2.6f, -d / s));
     }, Relief::Bevel(1.0f, 1.6f, 2.5f), 0.7f);
     // Jewels on the wings.
-    cv.Fill([=](V2 p) { return SdCircle(wingSpace(p), {cx + 20, 20}, 2.2f) * s; },
+    cv.Fill([=](V2 p) { return SdCircle(wingSpace(p), {cx + 30, 20}, 3.0f) * s; },
             Solid(Hex(0x3AD0FF)), Relief::Dome(3.0f, 1.5f, 2.0f), 1.0f);
     // Golden body with plates.
     cv.Fill([&](V2 p) { return SdEllipse(p, {cx, 34}, {8.5f, 17.0f}); }, [=](V2 p, float d) {
@@ -386,9 +389,10 @@ void DrawFlagship(Canvas& cv, int frame) {
 
 Resolved RenderAlien(int kind, int frame) {
     Canvas cv(64, 64, 4);
-    // Drawn a little smaller than the frame so that no alien touches the frame's edge, where
-    // linear filtering would mix in the neighbouring frame.
-    const float scale = 0.93f;
+    // The convoy's rows are only 32 pixels apart while the frames are 64 x 64 (room to turn
+    // while diving): the aliens are drawn about 30 pixels tall and wide across, centred, and
+    // never touch the frame's edge, where linear filtering would mix in the neighbour.
+    const float scale = 0.55f;
     cv.SetTransform({32 - 32 * scale, 32 - 32 * scale}, scale);
     switch (kind) {
         case 0: DrawBee(cv, frame); break;
@@ -823,6 +827,8 @@ int Run(const std::string& out, const std::string& iconPath) {
     for (int kind = 0; kind < 4; ++kind)
         for (int piece = 0; piece < 4; ++piece) {
             Canvas cv(32, 32, 4);
+            // Pieces about half an alien's size.
+            cv.SetTransform({16 - 16 * 0.62f, 16 - 16 * 0.62f}, 0.62f);
             DrawMeat(cv, kind, piece);
             Resolved r = cv.Resolve(1.0f);
             meats.Blit(r.color, piece * 32, kind * 32);
