@@ -127,7 +127,7 @@ void MusicStream::Fill() {
             // The end of the source: loop (when it held anything at all) or drain and stop.
             if (loop_ && framesSinceRewind_ > 0 && RewindSource()) continue;
             sourceEnded_ = true;
-            converter_->Flush();
+            converter_->Finish();
             continue;
         }
         if (ready == 0) {

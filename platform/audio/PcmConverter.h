@@ -19,8 +19,12 @@ public:
 
     bool Valid() const { return stream_ != nullptr; }
     bool Put(const void* data, size_t bytes);
-    // Marks the end of the input so the resampler's tail comes out.
-    void Flush();
+    // Marks the end of the input so the resampler's tail comes out. SDL's resampler keeps back
+    // a window of input even when flushed, so this first feeds that much silence; the caller
+    // trims the output to OutputFrames(input frames).
+    void Finish();
+    // The number of output frames that input frames at the source rate make.
+    size_t OutputFrames(size_t inputFrames) const;
     size_t AvailableFrames() const;
     // Up to frames stereo frames into out; returns frames written.
     size_t Get(float* out, size_t frames);
@@ -28,6 +32,9 @@ public:
 
 private:
     _SDL_AudioStream* stream_ = nullptr;
+    uint16_t format_ = 0;
+    int frameBytes_ = 0;
+    int rate_ = 0;
 };
 
 }  // namespace wendry

@@ -53,9 +53,13 @@ bool DecodeWav(const uint8_t* data, size_t size, std::vector<float>& out, size_t
     if (bytes > 0 && frameBytes > 0 && bytes / frameBytes > 0 &&
         uint64_t(bytes / frameBytes) * kMixRate / (spec.freq > 0 ? spec.freq : 1) <= maxFrames) {
         PcmConverter converter(spec.format, spec.channels, spec.freq);
-        if (converter.Valid() && converter.Put(pcm, bytes - bytes % frameBytes)) {
-            converter.Flush();
-            ok = Drain(converter, out, maxFrames) && !out.empty();
+        const size_t frames = bytes / frameBytes;
+        if (converter.Valid() && converter.Put(pcm, frames * frameBytes)) {
+            converter.Finish();
+            const size_t expected = converter.OutputFrames(frames);
+            ok = Drain(converter, out, maxFrames + 8192) && out.size() >= expected * kMixChannels;
+            out.resize(expected * kMixChannels);
+            ok = ok && expected > 0 && expected <= maxFrames;
         }
     }
     SDL_FreeWAV(pcm);
@@ -88,11 +92,14 @@ bool DecodeOgg(const uint8_t* data, size_t size, std::vector<float>& out, size_t
             return false;
         }
     }
-    converter.Flush();
-    if (!Drain(converter, out, maxFrames) || out.empty()) {
+    converter.Finish();
+    const size_t expected = converter.OutputFrames(decodedFrames);
+    if (!Drain(converter, out, maxFrames + 8192) || out.size() < expected * kMixChannels || expected == 0 ||
+        expected > maxFrames) {
         out.clear();
         return false;
     }
+    out.resize(expected * kMixChannels);
     return true;
 }
 
