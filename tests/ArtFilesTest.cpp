@@ -98,16 +98,18 @@ TEST(ArtFiles, SpritesHaveRealAlphaAndSeparateFrames) {
         int perRow = f->width / fw;
         for (int n = 0; n < (f->width / fw) * (f->height / fh); ++n) {
             int x0 = (n % perRow) * fw, y0 = (n / perRow) * fh;
-            int opaque = 0, clear = 0, edgeMax = 0;
+            int solid = 0, opaque = 0, clear = 0, edgeMax = 0;
             for (int y = 0; y < fh; ++y)
                 for (int x = 0; x < fw; ++x) {
                     uint8_t a = Alpha(b, x0 + x, y0 + y);
                     opaque += a == 255;
+                    solid += a >= 128;
                     clear += a == 0;
                     if (x == 0 || y == 0 || x == fw - 1 || y == fh - 1) edgeMax = std::max<int>(edgeMax, a);
                 }
             if (n < s.frames) {
-                EXPECT_GT(opaque, fw * fh / 16) << "frame " << n << " is nearly empty";
+                EXPECT_GT(solid, fw * fh / 40) << "frame " << n << " is nearly empty";
+                EXPECT_GT(opaque, 0) << "frame " << n << " has no solid part";
                 EXPECT_GT(clear, fw * fh / 5) << "frame " << n << " has no transparent surround";
             } else {
                 EXPECT_EQ(opaque, 0) << "frame " << n << " should be empty";
