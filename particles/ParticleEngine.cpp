@@ -55,8 +55,13 @@ int32_t TParticleEngine::LoadEffect(const std::string& FileName) {
         FileStream file(FileName);
         file.Read(bytes, kEffectFileSize);
     }
-    TParticle& emitter = effectStore_.emplace_back(ReadParticleRecord(bytes));
-    TParticle& particle = effectStore_.emplace_back(ReadParticleRecord(bytes + kParticleRecordSize));
+    return LoadEffect(bytes, kEffectFileSize, FileName);
+}
+
+int32_t TParticleEngine::LoadEffect(const uint8_t* Data, size_t Size, const std::string& Name) {
+    if (Size < kEffectFileSize) throw FileError(Name, "read beyond end of file");
+    TParticle& emitter = effectStore_.emplace_back(ReadParticleRecord(Data));
+    TParticle& particle = effectStore_.emplace_back(ReadParticleRecord(Data + kParticleRecordSize));
     emitter.Template = &particle;
     Effects.push_back(&emitter);
     return int32_t(Effects.size() - 1);
@@ -192,8 +197,8 @@ void TParticleEngine::Update(double Delta) {
         const double whole = std::trunc(double(r.RateAccum));
         if (whole >= 1) {
             // One more than the whole units taken: 0.5 + 0.5 gives two particles, not one.
-            const double emit = std::min(whole + 1, double(kMaxLiveRecords));
-            for (double n = 0; n < emit && Particles.size() < kMaxLiveRecords; ++n) EmitParticle(i);
+            const double emit = std::min(whole + 1, double(MaxLiveRecords));
+            for (double n = 0; n < emit && Particles.size() < MaxLiveRecords; ++n) EmitParticle(i);
             r.RateAccum = float(r.RateAccum - whole);
         }
     }

@@ -46,6 +46,8 @@ public:
     // effect's index. Throws FileError naming the file when it is missing or shorter than 528
     // bytes; `Effects` is then unchanged. The records are taken as they are, unvalidated.
     int32_t LoadEffect(const std::string& FileName);
+    // The same from bytes in memory (tools, fuzzing); `Name` labels the error.
+    int32_t LoadEffect(const uint8_t* Data, size_t Size, const std::string& Name);
 
     // Starts an emitter of `Effect` at (X, Y) and returns its handle. Throws Exception
     // "List index out of bounds (<Effect>)" for an index outside `Effects`, changing nothing.
@@ -70,6 +72,7 @@ public:
     // Emission stops adding particles while this many records are live: the file format puts no
     // bound on a rate, and a damaged effect must not exhaust memory.
     static constexpr size_t kMaxLiveRecords = size_t(1) << 20;
+    size_t MaxLiveRecords = kMaxLiveRecords;
 
     // The engine's state, readable by the game's tools and tests. Records in `Particles` are in
     // creation order; an emitter's particles follow every record that existed when they were made.

@@ -448,9 +448,12 @@ TEST_F(ParticleEngineTest, DamagedRecordsNeitherCrashNorRunAway) {
     t.ColorStart = 0x00000000;
     t.ColorEnd = 0xFFFFFFFF;
     const int32_t fx = Load(e, t);
+    E().MaxLiveRecords = 20000;  // the default is 2^20; a smaller cap keeps the test quick
     E().StartEffect(fx, true, 0, 0);
-    for (int i = 0; i < 2; ++i) E().Update(kFrame);
-    EXPECT_LE(E().Particles.size(), TParticleEngine::kMaxLiveRecords);
+    for (int i = 0; i < 2; ++i) {
+        E().Update(kFrame);
+        EXPECT_EQ(E().Particles.size(), 20000u) << "an absurd rate fills up to the cap and no further";
+    }
     for (TParticle* p : OfKind(pkParticle)) EXPECT_EQ(p->Color, 0x00000000u) << "NaN life: removed before fading";
 
     // A fade of almost no time saturates instead of producing garbage bytes.
