@@ -1,0 +1,298 @@
+// The render device of the engine: device creation and standing states, the rectangle batch
+// and its flush rules, the blend-mode and texture-stage caches, render targets.
+#include "engine/TirraRender.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace wendry {
+namespace {
+
+template <class T>
+void ReleaseRef(T*& reference) {
+    if (reference) reference->Release();
+    reference = nullptr;
+}
+
+constexpr D3DVERTEXELEMENT9 kVertexElements[] = {
+    {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+    {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+    {0, 24, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+    {0, 28, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+    {0, 36, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TANGENT, 0},
+    {0, 48, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_BINORMAL, 0},
+    D3DDECL_END(),
+};
+
+bool Finite(const D3DVECTOR& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace
+
+D3DVECTOR Cross(const D3DVECTOR& A, const D3DVECTOR& B) {
+    return D3DVECTOR{A.y * B.z - A.z * B.y, A.z * B.x - A.x * B.z, A.x * B.y - A.y * B.x};
+}
+
+void Normalize(D3DVECTOR& V) {
+    const float length = std::sqrt(V.x * V.x + V.y * V.y + V.z * V.z);
+    if (!(length > 0.0f) || !std::isfinite(length)) return;
+    V.x /= length;
+    V.y /= length;
+    V.z /= length;
+}
+
+void CalcTangentSpace(D3DVECTOR& Tangent, D3DVECTOR& Binormal, D3DVECTOR& Normal, const TTirraVertex& P0,
+                      const TTirraVertex& P1, const TTirraVertex& P2) {
+    const float p0[3] = {P0.X, P0.Y, P0.Z}, p1[3] = {P1.X, P1.Y, P1.Z}, p2[3] = {P2.X, P2.Y, P2.Z};
+    float tangent[3], binormal[3];
+    for (int k = 0; k < 3; ++k) {
+        const D3DVECTOR e1{p1[k] - p0[k], P1.U - P0.U, P1.V - P0.V};
+        const D3DVECTOR e2{p2[k] - p0[k], P2.U - P0.U, P2.V - P0.V};
+        const D3DVECTOR n = Cross(e2, e1);
+        // An empty texture range makes n.x zero; the quotient is then undefined, and 0 keeps
+        // the frame finite (only shaders read it).
+        tangent[k] = n.x != 0.0f ? -n.y / n.x : 0.0f;
+        binormal[k] = n.x != 0.0f ? -n.z / n.x : 0.0f;
+    }
+    Tangent = D3DVECTOR{tangent[0], tangent[1], tangent[2]};
+    Binormal = D3DVECTOR{binormal[0], binormal[1], binormal[2]};
+    Normal = Cross(Tangent, Binormal);
+    Normalize(Tangent);
+    Normalize(Binormal);
+    Normalize(Normal);
+    // A rectangle of zero size on screen still gets a usable frame.
+    if (!Finite(Tangent) || (Tangent.x == 0 && Tangent.y == 0 && Tangent.z == 0)) Tangent = D3DVECTOR{1, 0, 0};
+    if (!Finite(Binormal) || (Binormal.x == 0 && Binormal.y == 0 && Binormal.z == 0)) Binormal = D3DVECTOR{0, 1, 0};
+    if (!Finite(Normal) || (Normal.x == 0 && Normal.y == 0 && Normal.z == 0)) Normal = D3DVECTOR{0, 0, 1};
+}
+
+TTirraRender::TTirraRender() = default;
+
+TTirraRender::~TTirraRender() {
+    for (int i = 0; i < 8; ++i) {
+        ReleaseRef(RenderTargetSurfaces[i]);
+        ReleaseRef(RenderTargetTextures[i]);
+    }
+    ReleaseRef(BackBufferSurface);
+    for (auto& texture : ActiveTextures) ReleaseRef(texture);
+    ReleaseRef(VertexDeclaration);
+    ReleaseRef(VertexBuffer);
+    ReleaseRef(Device);
+    ReleaseRef(D3D);
+}
+
+void TTirraRender::Initialize(HWND Handle, int32_t Width, int32_t Height) {
+    this->Width = Width;
+    this->Height = Height;
+    this->Handle = Handle;
+    D3D = Direct3DCreate9(0x80000020);
+    if (!D3D) {
+        LastResult = D3DERR_NOTAVAILABLE;
+        return;
+    }
+    LastResult = D3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &DisplayMode);
+
+    PresentParams = D3DPRESENT_PARAMETERS{};
+    PresentParams.BackBufferWidth = static_cast<UINT>(Width);
+    PresentParams.BackBufferHeight = static_cast<UINT>(Height);
+    PresentParams.BackBufferFormat = DisplayMode.Format;
+    PresentParams.BackBufferCount = 1;
+    PresentParams.MultiSampleType = D3DMULTISAMPLE_NONE;
+    PresentParams.MultiSampleQuality = 0;
+    PresentParams.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    PresentParams.hDeviceWindow = Handle;
+    PresentParams.Windowed = TRUE;
+    PresentParams.EnableAutoDepthStencil = TRUE;
+    PresentParams.AutoDepthStencilFormat = D3DFMT_D16;
+    PresentParams.Flags = 0;
+    PresentParams.FullScreen_RefreshRateInHz = 0;
+    PresentParams.PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
+
+    LastResult = D3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, Handle, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                   &PresentParams, &Device);
+    if (FAILED(LastResult) || !Device) {
+        Device = nullptr;
+        return;
+    }
+    LastResult = D3D->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &DeviceCaps);
+    // The caps the device reports decide (they include options given at creation).
+    Device->GetDeviceCaps(&DeviceCaps);
+
+    BuildProjection();
+    LastResult = Device->SetTransform(D3DTS_PROJECTION, &ProjectionMatrix);
+
+    LastResult = Device->CreateVertexBuffer(MaxBufferVertices * sizeof(TTirraVertex), 0, 0, D3DPOOL_MANAGED,
+                                            &VertexBuffer);
+    LastResult = Device->SetStreamSource(0, VertexBuffer, 0, sizeof(TTirraVertex));
+    VertexCount = 0;
+
+    LastResult = Device->CreateVertexDeclaration(kVertexElements, &VertexDeclaration);
+    LastResult = Device->SetVertexDeclaration(VertexDeclaration);
+
+    for (DWORD stage = 0; stage < 3; ++stage) {
+        LastResult = Device->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        LastResult = Device->SetTextureStageState(stage, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        LastResult = Device->SetTextureStageState(stage, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        LastResult = Device->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    }
+    LastResult = Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    for (DWORD sampler = 0; sampler < 3; ++sampler) {
+        LastResult = Device->SetSamplerState(sampler, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
+        LastResult = Device->SetSamplerState(sampler, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+        LastResult = Device->SetSamplerState(sampler, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+        LastResult = Device->SetSamplerState(sampler, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+        LastResult = Device->SetSamplerState(sampler, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    }
+    LastResult = Device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    LastResult = Device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
+    LastResult = Device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    LastResult = Device->SetRenderState(D3DRS_COLORVERTEX, FALSE);
+    LastResult = Device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+}
+
+void TTirraRender::BuildProjection() {
+    ProjectionMatrix = D3DMATRIX{};
+    // A frame size of 0 leaves the axis unscaled instead of dividing by zero.
+    ProjectionMatrix._11 = Width != 0 ? 2.0f / static_cast<float>(Width) : 0.0f;
+    ProjectionMatrix._22 = Height != 0 ? -2.0f / static_cast<float>(Height) : 0.0f;
+    ProjectionMatrix._33 = 1.0f;
+    ProjectionMatrix._41 = -1.0f;
+    ProjectionMatrix._42 = 1.0f;
+    ProjectionMatrix._44 = 1.0f;
+}
+
+void TTirraRender::BeginRender() {
+    if (Device) LastResult = Device->BeginScene();
+}
+
+void TTirraRender::EndRender() {
+    if (!Device) return;
+    FlushBuffer();
+    LastResult = Device->EndScene();
+    if (!IsRenderIntoTarget) LastResult = Device->Present(nullptr, nullptr, nullptr, nullptr);
+}
+
+void TTirraRender::FlushBuffer() {
+    if (VertexCount < 6) return;
+    const uint32_t count = VertexCount;
+    VertexCount = 0;
+    if (!Device || !VertexBuffer) return;
+    void* data = nullptr;
+    LastResult = VertexBuffer->Lock(0, 0, &data, 0);
+    if (FAILED(LastResult) || !data) return;
+    std::memcpy(data, Vertices, count * sizeof(TTirraVertex));
+    LastResult = VertexBuffer->Unlock();
+    LastResult = Device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, count / 3);
+}
+
+void TTirraRender::SetBlendMode(TTirraBlendMode Mode) {
+    if (Mode == BlendMode) return;
+    FlushBuffer();
+    BlendMode = Mode;
+    if (!Device) return;
+    static constexpr DWORD kFactors[7][2] = {
+        {0, 0},
+        {D3DBLEND_ONE, D3DBLEND_ONE},
+        {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+        {D3DBLEND_SRCALPHA, D3DBLEND_ONE},
+        {D3DBLEND_ZERO, D3DBLEND_SRCCOLOR},
+        {D3DBLEND_SRCCOLOR, D3DBLEND_INVSRCCOLOR},
+        {D3DBLEND_SRCCOLOR, D3DBLEND_ONE},
+    };
+    if (Mode == bmNone) {
+        LastResult = Device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    } else if (Mode <= bmSrcColorAdd) {
+        LastResult = Device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        LastResult = Device->SetRenderState(D3DRS_SRCBLEND, kFactors[Mode][0]);
+        LastResult = Device->SetRenderState(D3DRS_DESTBLEND, kFactors[Mode][1]);
+    }
+}
+
+void TTirraRender::SetTexture(uint8_t Stage, IDirect3DBaseTexture9* Texture) {
+    if (Stage >= 8 || ActiveTextures[Stage] == Texture) return;
+    FlushBuffer();
+    if (Texture) Texture->AddRef();
+    if (ActiveTextures[Stage]) ActiveTextures[Stage]->Release();
+    ActiveTextures[Stage] = Texture;
+    if (Device) LastResult = Device->SetTexture(Stage, Texture);
+}
+
+void TTirraRender::AddRect(double X1, double Y1, double X2, double Y2, double U1, double V1, double U2, double V2,
+                           uint32_t Color) {
+    TTirraVertex v[6] = {};
+    const auto corner = [&](TTirraVertex& vertex, double x, double y, double u, double tv) {
+        vertex.X = static_cast<float>(x);
+        vertex.Y = static_cast<float>(y);
+        vertex.Z = 0.0f;
+        vertex.Color = Color;
+        vertex.U = static_cast<float>(u);
+        vertex.V = static_cast<float>(tv);
+    };
+    corner(v[0], X1, Y1, U1, V1);
+    corner(v[1], X2, Y1, U2, V1);
+    corner(v[2], X1, Y2, U1, V2);
+    corner(v[5], X2, Y2, U2, V2);
+    for (int i : {0, 1, 2, 5}) CalcTangentSpace(v[i].Tangent, v[i].Binormal, v[i].Normal, v[0], v[1], v[2]);
+    v[3] = v[2];
+    v[4] = v[1];
+    if (VertexCount > MaxBufferVertices - 6) FlushBuffer();  // only if a caller broke the count
+    std::memcpy(&Vertices[VertexCount], v, sizeof v);
+    VertexCount += 6;
+    if (VertexCount >= MaxBufferVertices) FlushBuffer();
+}
+
+void TTirraRender::AddRectRot(double X1, double Y1, double X2, double Y2, double Angle, double Scale, double U1,
+                              double V1, double U2, double V2, uint32_t Color) {
+    const double hw = (X2 - X1) / 2, hh = (Y2 - Y1) / 2;
+    const float cx = static_cast<float>(X1 + hw), cy = static_cast<float>(Y1 + hh);
+    const float a = static_cast<float>(Angle * 0.017453292519943295);
+    const float c = std::cos(a), s = std::sin(a);
+    TTirraVertex v[6] = {};
+    const auto corner = [&](TTirraVertex& vertex, double x, double y, double u, double tv) {
+        const double dx = x - cx, dy = y - cy;
+        vertex.X = static_cast<float>(cx + (dx * c - dy * s) * Scale - hw);
+        vertex.Y = static_cast<float>(cy + (dx * s + dy * c) * Scale - hh);
+        vertex.Z = 0.0f;
+        vertex.Color = Color;
+        vertex.U = static_cast<float>(u);
+        vertex.V = static_cast<float>(tv);
+    };
+    corner(v[0], X1, Y1, U1, V1);
+    corner(v[1], X2, Y1, U2, V1);
+    corner(v[2], X1, Y2, U1, V2);
+    corner(v[5], X2, Y2, U2, V2);
+    for (int i : {0, 1, 2, 5}) CalcTangentSpace(v[i].Tangent, v[i].Binormal, v[i].Normal, v[0], v[1], v[2]);
+    v[3] = v[2];
+    v[4] = v[1];
+    if (VertexCount > MaxBufferVertices - 6) FlushBuffer();  // only if a caller broke the count
+    std::memcpy(&Vertices[VertexCount], v, sizeof v);
+    VertexCount += 6;
+    if (VertexCount >= MaxBufferVertices) FlushBuffer();
+}
+
+void TTirraRender::CreateRenderTarget(uint16_t Width, uint16_t Height, uint8_t Index) {
+    if (Index >= 8 || !Device) return;
+    ReleaseRef(RenderTargetTextures[Index]);
+    LastResult = Device->CreateTexture(Width, Height, 1, D3DUSAGE_RENDERTARGET | D3DUSAGE_AUTOGENMIPMAP,
+                                       D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &RenderTargetTextures[Index]);
+    ReleaseRef(RenderTargetSurfaces[Index]);
+    if (RenderTargetTextures[Index])
+        LastResult = RenderTargetTextures[Index]->GetSurfaceLevel(0, &RenderTargetSurfaces[Index]);
+    ReleaseRef(BackBufferSurface);
+    LastResult = Device->GetRenderTarget(0, &BackBufferSurface);
+}
+
+IDirect3DTexture9* TTirraRender::GetRenderTargetTexture(uint8_t Index) {
+    if (Index >= 8 || !RenderTargetTextures[Index]) return nullptr;
+    RenderTargetTextures[Index]->AddRef();
+    return RenderTargetTextures[Index];
+}
+
+void TTirraRender::RenderToTarget(bool IsEnabled, uint8_t Index) {
+    FlushBuffer();
+    IsRenderIntoTarget = IsEnabled;
+    if (!Device) return;
+    IDirect3DSurface9* surface = IsEnabled ? (Index < 8 ? RenderTargetSurfaces[Index] : nullptr) : BackBufferSurface;
+    LastResult = Device->SetRenderTarget(0, surface);
+}
+
+}  // namespace wendry

@@ -1,0 +1,140 @@
+// Compiling the fixed-function stages and linking programs per stage pair.
+#include "platform/gpu/GlProgramCache.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/gpu/GlShader.h"
+#include "platform/gpu/GlVertexDeclaration.h"
+
+namespace wendry::gpu {
+namespace {
+
+GLuint Compile(GLenum type, const std::string& source) {
+    const GLuint shader = glCreateShader(type);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        std::fprintf(stderr, "GL device: fixed-function shader failed to compile: %s\n%s\n", log, source.c_str());
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+}  // namespace
+
+GlProgramCache::GlProgramCache() = default;
+
+GlProgramCache::~GlProgramCache() { Clear(); }
+
+void GlProgramCache::Clear() {
+    for (auto& [key, program] : programs_)
+        if (program.name) glDeleteProgram(program.name);
+    for (auto& [id, shader] : pixelShaders_) glDeleteShader(shader);
+    if (fixedVertex_) glDeleteShader(fixedVertex_);
+    programs_.clear();
+    pixelShaders_.clear();
+    pixelIds_.clear();
+    fixedVertex_ = 0;
+}
+
+bool GlProgramCache::Initialize() {
+    fixedVertex_ = Compile(GL_VERTEX_SHADER, GenerateFixedVertexShader());
+    return fixedVertex_ != 0;
+}
+
+uint32_t GlProgramCache::FixedPixel(const GlPixelKey& key) {
+    auto found = pixelIds_.find(key);
+    if (found != pixelIds_.end()) return found->second;
+    const GLuint shader = Compile(GL_FRAGMENT_SHADER, GenerateFixedPixelShader(key));
+    const uint32_t id = shader ? NewShaderId() : 0;
+    if (shader) pixelShaders_[id] = shader;
+    pixelIds_[key] = id;
+    return id;
+}
+
+GlProgram* GlProgramCache::Get(const GlShaderCode* vertex, const GlShaderCode* pixel, uint32_t pixelId) {
+    const uint32_t vertexId = vertex ? vertex->id : kFixedVertexId;
+    if (pixel) pixelId = pixel->id;
+    const uint64_t key = (uint64_t(vertexId) << 32) | pixelId;
+    auto found = programs_.find(key);
+    if (found != programs_.end()) return &found->second;
+
+    GlProgram program;
+    program.fixedVertex = vertex == nullptr;
+    const GLuint vs = vertex ? vertex->shader : fixedVertex_;
+    GLuint ps = 0;
+    if (pixel) {
+        ps = pixel->shader;
+    } else {
+        auto it = pixelShaders_.find(pixelId);
+        if (it != pixelShaders_.end()) ps = it->second;
+    }
+    if (vs && ps) {
+        const GLuint name = glCreateProgram();
+        glAttachShader(name, vs);
+        glAttachShader(name, ps);
+        if (vertex) {
+            for (const shader::ShaderInput& input : vertex->inputs) {
+                const int location = GlAttribLocation(input.usage, input.usageIndex);
+                if (location >= 0) glBindAttribLocation(name, static_cast<GLuint>(location), input.name.c_str());
+            }
+        } else {
+            glBindAttribLocation(name, kAttribPosition, "a_Position");
+            glBindAttribLocation(name, kAttribColor0, "a_Color0");
+            glBindAttribLocation(name, kAttribColor0 + 1, "a_Color1");
+            for (int i = 0; i < 8; ++i)
+                glBindAttribLocation(name, static_cast<GLuint>(GlAttribLocation(D3DDECLUSAGE_TEXCOORD, i)),
+                                     ("a_Tex" + std::to_string(i)).c_str());
+        }
+        for (GLuint i = 0; i < 4; ++i) glBindFragDataLocation(name, i, ("o_Color" + std::to_string(i)).c_str());
+        glLinkProgram(name);
+        GLint ok = GL_FALSE;
+        glGetProgramiv(name, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char log[2048] = {};
+            glGetProgramInfoLog(name, sizeof log, nullptr, log);
+            std::fprintf(stderr, "GL device: program link failed: %s\n", log);
+            glDeleteProgram(name);
+        } else {
+            ++linked_;
+            program.name = name;
+            glUseProgram(name);
+            for (int unit = 0; unit < 16; ++unit) {
+                const GLint location = glGetUniformLocation(name, ("s" + std::to_string(unit)).c_str());
+                if (location >= 0) glUniform1i(location, unit);
+            }
+            program.transform = glGetUniformLocation(name, "u_Transform");
+            program.posFixup = glGetUniformLocation(name, "u_PosFixup");
+            program.tfactor = glGetUniformLocation(name, "u_TFactor");
+            program.stageConstant = glGetUniformLocation(name, "u_StageConstant");
+            program.alphaRef = glGetUniformLocation(name, "u_AlphaRef");
+            program.vsC = glGetUniformLocation(name, "c");
+            program.vsCi = glGetUniformLocation(name, "ci");
+            program.vsCb = glGetUniformLocation(name, "cb");
+            program.psC = glGetUniformLocation(name, "ps_c");
+            program.psCi = glGetUniformLocation(name, "ps_ci");
+            program.psCb = glGetUniformLocation(name, "ps_cb");
+        }
+    }
+    return &programs_.emplace(key, program).first->second;
+}
+
+void GlProgramCache::Forget(uint32_t id) {
+    for (auto it = programs_.begin(); it != programs_.end();) {
+        if (uint32_t(it->first >> 32) == id || uint32_t(it->first) == id) {
+            if (it->second.name) glDeleteProgram(it->second.name);
+            it = programs_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace wendry::gpu

@@ -1,0 +1,160 @@
+// 2D textures of the GL device: validation, CPU copies, uploads and render-target framebuffers.
+#include "platform/gpu/GlTexture.h"
+
+#include <algorithm>
+
+#include "platform/gpu/GlDevice.h"
+#include "platform/gpu/GlSurface.h"
+
+namespace wendry::gpu {
+namespace {
+
+constexpr UINT kMaxSize = 8192;
+
+UINT FullChain(UINT width, UINT height) {
+    UINT levels = 1;
+    for (UINT size = std::max(width, height); size > 1; size >>= 1) ++levels;
+    return levels;
+}
+
+}  // namespace
+
+GlTexture* GlTexture::Create(GlDevice* device, UINT width, UINT height, UINT levels, DWORD usage,
+                             D3DFORMAT format, D3DPOOL pool, HRESULT* result) {
+    *result = D3DERR_INVALIDCALL;
+    if (width == 0 || height == 0 || width > kMaxSize || height > kMaxSize) return nullptr;
+    if (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8) return nullptr;
+    if (usage & ~(D3DUSAGE_RENDERTARGET | D3DUSAGE_AUTOGENMIPMAP | D3DUSAGE_DYNAMIC)) return nullptr;
+    const bool target = (usage & D3DUSAGE_RENDERTARGET) != 0;
+    const bool autogen = (usage & D3DUSAGE_AUTOGENMIPMAP) != 0;
+    if (target && pool != D3DPOOL_DEFAULT) return nullptr;
+    if (pool > D3DPOOL_SCRATCH) return nullptr;
+    const UINT chain = FullChain(width, height);
+    if (levels > chain) return nullptr;
+    if (autogen && levels > 1) return nullptr;
+
+    auto* texture = new GlTexture(device);
+    texture->width_ = width;
+    texture->height_ = height;
+    texture->usage_ = usage;
+    texture->format_ = format;
+    texture->pool_ = pool;
+    texture->levels_ = autogen ? 1 : (levels == 0 ? chain : levels);
+    // Render targets are drawn at one level; sampling them needs no chain.
+    texture->glLevels_ = target ? 1 : (autogen ? chain : texture->levels_);
+    if (!target) {
+        texture->copies_.resize(texture->levels_);
+        for (UINT l = 0; l < texture->levels_; ++l)
+            texture->copies_[l].assign(size_t(texture->LevelWidth(l)) * texture->LevelHeight(l) * 4, 0);
+    }
+    texture->locked_.assign(texture->levels_, 0);
+    texture->readOnly_.assign(texture->levels_, 0);
+
+    // X8R8G8B8 is stored without alpha, so sampling and blending read alpha as 1.
+    const GLint internal = texture->HasAlpha() ? GL_RGBA8 : GL_RGB8;
+    glGenTextures(1, &texture->texture_);
+    glBindTexture(GL_TEXTURE_2D, texture->texture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(texture->glLevels_ - 1));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    for (UINT l = 0; l < texture->glLevels_; ++l) {
+        const void* data = l < texture->copies_.size() ? texture->copies_[l].data() : nullptr;
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), internal, static_cast<GLsizei>(texture->LevelWidth(l)),
+                     static_cast<GLsizei>(texture->LevelHeight(l)), 0, GL_BGRA, GL_UNSIGNED_BYTE, data);
+    }
+    if (target) {
+        glGenFramebuffers(1, &texture->framebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, texture->framebuffer_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->texture_, 0);
+        // The device's depth buffer goes with every target, as Direct3D keeps the depth-stencil
+        // surface when the render target changes.
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, device->DepthBuffer());
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        device->RestoreFramebuffer();
+        if (status != GL_FRAMEBUFFER_COMPLETE) {
+            *result = D3DERR_OUTOFVIDEOMEMORY;
+            texture->Release();
+            return nullptr;
+        }
+        texture->surface_ = std::make_unique<GlSurface>(device, texture, texture->framebuffer_, width, height, format);
+    }
+    device->RestoreTexture0();
+    *result = D3D_OK;
+    return texture;
+}
+
+GlTexture::~GlTexture() {
+    device_->MakeCurrent();
+    if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
+    if (texture_) glDeleteTextures(1, &texture_);
+    device_->ForgetTexture(texture_);
+}
+
+HRESULT GlTexture::GetDevice(IDirect3DDevice9** device) {
+    if (!device) return D3DERR_INVALIDCALL;
+    device_->AddRef();
+    *device = device_;
+    return D3D_OK;
+}
+
+void GlTexture::GenerateMipSubLevels() {
+    if (!(usage_ & D3DUSAGE_AUTOGENMIPMAP) || glLevels_ < 2) return;
+    device_->FlushPending();
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    device_->RestoreTexture0();
+}
+
+HRESULT GlTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
+    if (!desc || level >= levels_) return D3DERR_INVALIDCALL;
+    *desc = D3DSURFACE_DESC{format_, D3DRTYPE_SURFACE, usage_, pool_, D3DMULTISAMPLE_NONE, 0,
+                            LevelWidth(level), LevelHeight(level)};
+    return D3D_OK;
+}
+
+HRESULT GlTexture::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) {
+    if (!surface) return D3DERR_INVALIDCALL;
+    *surface = nullptr;
+    if (level != 0 || !surface_) return D3DERR_INVALIDCALL;
+    surface_->AddRef();
+    *surface = surface_.get();
+    return D3D_OK;
+}
+
+HRESULT GlTexture::LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) {
+    if (!lockedRect) return D3DERR_INVALIDCALL;
+    *lockedRect = D3DLOCKED_RECT{0, nullptr};
+    if (level >= levels_ || copies_.empty() || locked_[level]) return D3DERR_INVALIDCALL;
+    const UINT w = LevelWidth(level), h = LevelHeight(level);
+    LONG left = 0, top = 0;
+    if (rect) {
+        if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
+            static_cast<UINT>(rect->right) > w || static_cast<UINT>(rect->bottom) > h)
+            return D3DERR_INVALIDCALL;
+        left = rect->left;
+        top = rect->top;
+    }
+    locked_[level] = 1;
+    readOnly_[level] = (flags & D3DLOCK_READONLY) ? 1 : 0;
+    lockedRect->Pitch = static_cast<INT>(w * 4);
+    lockedRect->pBits = copies_[level].data() + (size_t(top) * w + size_t(left)) * 4;
+    return D3D_OK;
+}
+
+HRESULT GlTexture::UnlockRect(UINT level) {
+    if (level >= levels_ || !locked_[level]) return D3DERR_INVALIDCALL;
+    locked_[level] = 0;
+    if (readOnly_[level]) return D3D_OK;
+    // Draws already queued must still see the old texels.
+    device_->FlushPending();
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(LevelWidth(level)),
+                    static_cast<GLsizei>(LevelHeight(level)), GL_BGRA, GL_UNSIGNED_BYTE, copies_[level].data());
+    if (level == 0 && (usage_ & D3DUSAGE_AUTOGENMIPMAP) && glLevels_ > 1) glGenerateMipmap(GL_TEXTURE_2D);
+    device_->RestoreTexture0();
+    device_->CountTextureUpload();
+    return D3D_OK;
+}
+
+}  // namespace wendry::gpu

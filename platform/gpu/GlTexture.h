@@ -1,0 +1,60 @@
+#pragma once
+// A 2D texture of the GL device, kept in Direct3D orientation (row 0 = top row, v = 0 at the
+// top). Managed textures keep a CPU copy of each level that LockRect hands out and UnlockRect
+// uploads (B, G, R, A bytes, uploaded as GL_BGRA); with D3DUSAGE_AUTOGENMIPMAP the GL mip chain
+// is regenerated from level 0. Render-target textures live only on the GPU and carry the
+// framebuffer object that draws into them.
+#include <epoxy/gl.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/gpu/GlResource.h"
+
+namespace wendry::gpu {
+
+class GlSurface;
+
+class GlTexture final : public GlResource<IDirect3DTexture9> {
+public:
+    // Validates the arguments; null with *result set when they are not supported.
+    static GlTexture* Create(GlDevice* device, UINT width, UINT height, UINT levels, DWORD usage,
+                             D3DFORMAT format, D3DPOOL pool, HRESULT* result);
+    ~GlTexture() override;
+
+    HRESULT GetDevice(IDirect3DDevice9** device) override;
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+    DWORD GetLevelCount() override { return levels_; }
+    void GenerateMipSubLevels() override;
+    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
+    HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) override;
+    HRESULT LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) override;
+    HRESULT UnlockRect(UINT level) override;
+
+    GLuint Name() const { return texture_; }
+    GLuint Framebuffer() const { return framebuffer_; }
+    UINT Width() const { return width_; }
+    UINT Height() const { return height_; }
+    bool IsRenderTarget() const { return (usage_ & D3DUSAGE_RENDERTARGET) != 0; }
+    bool HasAlpha() const { return format_ == D3DFMT_A8R8G8B8; }
+
+private:
+    GlTexture(GlDevice* device) : GlResource(device) {}
+    UINT LevelWidth(UINT level) const { return width_ >> level ? width_ >> level : 1; }
+    UINT LevelHeight(UINT level) const { return height_ >> level ? height_ >> level : 1; }
+
+    UINT width_ = 0, height_ = 0;
+    UINT levels_ = 1;    // levels Direct3D shows (1 for AUTOGENMIPMAP)
+    UINT glLevels_ = 1;  // levels the GL texture has
+    DWORD usage_ = 0;
+    D3DFORMAT format_ = D3DFMT_A8R8G8B8;
+    D3DPOOL pool_ = D3DPOOL_MANAGED;
+    GLuint texture_ = 0;
+    GLuint framebuffer_ = 0;
+    std::vector<std::vector<uint8_t>> copies_;  // managed: one per Direct3D level
+    std::vector<uint8_t> locked_;               // per level: 1 while locked
+    std::vector<uint8_t> readOnly_;
+    std::unique_ptr<GlSurface> surface_;        // level 0 of a render target
+};
+
+}  // namespace wendry::gpu

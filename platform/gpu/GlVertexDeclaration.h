@@ -1,0 +1,38 @@
+#pragma once
+// A vertex declaration of the GL device: the validated elements, each with the GL attribute
+// location its usage maps to (GlAttribLocation), so fixed-function and translated vertex
+// programs read the same slots.
+#include <vector>
+
+#include "platform/gpu/GlResource.h"
+
+namespace wendry::gpu {
+
+// One attribute location per (usage, usage index) the engine's vertices can carry; -1 for a
+// combination without a slot (the element is then not fed).
+int GlAttribLocation(unsigned usage, unsigned usageIndex);
+inline constexpr int kAttribPosition = 0;
+inline constexpr int kAttribColor0 = 2;
+inline constexpr int kAttribCount = 16;
+
+class GlVertexDeclaration final : public GlResource<IDirect3DVertexDeclaration9> {
+public:
+    // Null when the elements are invalid (unknown type or usage, more than 64, no end marker
+    // within MAXD3DDECLLENGTH).
+    static GlVertexDeclaration* Create(GlDevice* device, const D3DVERTEXELEMENT9* elements);
+
+    HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) override;
+    const std::vector<D3DVERTEXELEMENT9>& Elements() const { return elements_; }
+    // Bytes one vertex needs in stream 0 (the end of its furthest element).
+    UINT MinStride() const { return minStride_; }
+
+private:
+    explicit GlVertexDeclaration(GlDevice* device) : GlResource(device) {}
+    std::vector<D3DVERTEXELEMENT9> elements_;  // without the end marker
+    UINT minStride_ = 0;
+};
+
+// Size in bytes of one element of a declaration type (0 for an unknown type).
+UINT GlDeclTypeSize(unsigned type);
+
+}  // namespace wendry::gpu
