@@ -828,7 +828,7 @@ int Run(const std::string& out, const std::string& iconPath) {
         for (int piece = 0; piece < 4; ++piece) {
             Canvas cv(32, 32, 4);
             // Pieces about half an alien's size.
-            cv.SetTransform({16 - 16 * 0.62f, 16 - 16 * 0.62f}, 0.62f);
+            cv.SetTransform({16 - 16 * 0.72f, 16 - 16 * 0.72f}, 0.72f);
             DrawMeat(cv, kind, piece);
             Resolved r = cv.Resolve(1.0f);
             meats.Blit(r.color, piece * 32, kind * 32);
