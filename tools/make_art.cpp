@@ -196,7 +196,7 @@ void DrawBee(Canvas& cv, int frame) {
             Color film = Mix(Hex(0x9ACCF0, 0.85f), Hex(0xE8FAFF, 0.55f), Smooth(0.3f, 1.2f, vein));
             film = Mix(film, Hex(0xFFFFFF, 0.8f), Clamp01(-l.y / width) * 0.5f);
             return Mix(Hex(0x7AB0E0, 1.0f), film, Smooth(0.0f, 1.6f, -d));
-        }, Relief::Bevel(5.0f, 0.8f, 1.5f), 0.55f);
+        }, Relief::Bevel(5.0f, 0.8f, 1.5f), 0.35f);
     }
 }
 
@@ -347,12 +347,12 @@ void DrawFlagship(Canvas& cv, int frame) {
     auto wingSd = [=](V2 p) { return (SdPolygon(wingSpace(p), wing) - 1.0f) * s; };
     cv.Fill(wingSd, [=](V2 p, float d) {
         V2 q = wingSpace(p);
-        Color c = Mix(Hex(0xFF3A5A), Hex(0x7A0A3A), Clamp01((q.x - cx - 4) / 40));
+        Color c = Mix(Hex(0xF0203F), Hex(0x6A0830), Clamp01((q.x - cx - 4) / 40));
         float vein = std::min(SdCapsule(q, {cx + 5, 24}, {cx + 43, 14}, 0.9f, 0.6f),
                               SdCapsule(q, {cx + 5, 30}, {cx + 38, 43}, 0.9f, 0.6f));
         c = Mix(Hex(0x4A0A1A), c, Smooth(0.0f, 0.8f, vein));
         return Mix(gold, c, Smooth(1.6f, 2.6f, -d / s));
-    }, Relief::Bevel(1.0f, 1.6f, 2.5f), 0.7f);
+    }, Relief::Bevel(1.0f, 1.6f, 2.5f), 0.45f);
     // Jewels on the wings.
     cv.Fill([=](V2 p) { return SdCircle(wingSpace(p), {cx + 30, 20}, 3.0f) * s; },
             Solid(Hex(0x3AD0FF)), Relief::Dome(3.0f, 1.5f, 2.0f), 1.0f);
@@ -400,7 +400,16 @@ Resolved RenderAlien(int kind, int frame) {
         case 2: DrawScorpion(cv, frame); break;
         default: DrawFlagship(cv, frame); break;
     }
-    return cv.Resolve(1.0f);
+    Resolved r = cv.Resolve(1.0f);
+    // The sprite shader adds its highlight wherever the mask is bright, even on flat parts
+    // that face the light; squaring the mask keeps the broad shells from washing out while
+    // eyes and jewels (mask near 1) still sparkle.
+    for (size_t i = 0; i < r.spec.px.size(); i += 4)
+        for (int c = 0; c < 3; ++c) {
+            float v = r.spec.px[i + c] / 255.0f;
+            r.spec.px[i + c] = ToByte(0.85f * v * v);
+        }
+    return r;
 }
 
 // ---------------------------------------------------------------- debris (32 x 32 pieces)
