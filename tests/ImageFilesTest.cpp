@@ -58,8 +58,14 @@ const FixtureCase kFixtures[] = {
     {"png-rgba.png", TextureImageKind::Png, AlphaRule::Stored, 0},
     {"png-palette.png", TextureImageKind::Png, AlphaRule::Opaque, 0},
     {"png-grey.png", TextureImageKind::Png, AlphaRule::Opaque, 0},
+    {"png-rgba16.png", TextureImageKind::Png, AlphaRule::Stored, 0},
+    {"png-rgba-interlaced.png", TextureImageKind::Png, AlphaRule::Stored, 0},
+    {"png-palette-trns.png", TextureImageKind::Png, AlphaRule::Stored, 0},
+    {"png-grey1.png", TextureImageKind::Png, AlphaRule::Opaque, 0},
+    {"png-grey-alpha.png", TextureImageKind::Png, AlphaRule::Stored, 0},
     {"jpeg-colour.jpg", TextureImageKind::Jpg, AlphaRule::Opaque, 3},
     {"jpeg-grey.jpg", TextureImageKind::Jpg, AlphaRule::Opaque, 3},
+    {"jpeg-progressive.jpg", TextureImageKind::Jpg, AlphaRule::Opaque, 3},
 };
 
 uint32_t Expected(uint32_t magick, AlphaRule rule) {
