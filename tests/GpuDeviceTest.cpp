@@ -1,0 +1,303 @@
+// The Direct3D 9 device on OpenGL, called directly: argument checking, the no-shader device,
+// depth mapping, winding, vertex colours, samplers, shaders (when the translator is built in),
+// statistics and reference counts. Pixels are read back from the off-screen back buffer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "platform/gpu/D3D9.h"
+#include "tests/support/GpuTestSupport.h"
+
+namespace wendry {
+namespace {
+
+struct Vertex {
+    float x, y, z;
+    D3DCOLOR color;
+    float u, v;
+};
+
+constexpr D3DVERTEXELEMENT9 kElements[] = {
+    {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+    {0, 12, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+    {0, 16, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+    D3DDECL_END(),
+};
+
+// A 64 x 64 device made the way the engine makes it; positions are given in clip space
+// (every transform is identity).
+class GpuDeviceTest : public ::testing::Test {
+protected:
+    void Create(DWORD flags) {
+        D3DWENDRY_OPTIONS options;
+        options.vsync = false;
+        SetWendryDeviceOptions(options);
+        Window::Options windowOptions;
+        windowOptions.width = 64;
+        windowOptions.height = 64;
+        windowOptions.visible = false;
+        window = Window::Create(windowOptions);
+        d3d = Direct3DCreate9(D3D_SDK_VERSION);
+        ASSERT_NE(d3d, nullptr);
+        D3DPRESENT_PARAMETERS params{};
+        params.BackBufferWidth = 64;
+        params.BackBufferHeight = 64;
+        params.BackBufferFormat = D3DFMT_X8R8G8B8;
+        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        params.hDeviceWindow = window.get();
+        params.Windowed = TRUE;
+        params.EnableAutoDepthStencil = TRUE;
+        params.AutoDepthStencilFormat = D3DFMT_D16;
+        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.get(), flags, &params, &device), D3D_OK);
+        ASSERT_EQ(device->CreateVertexDeclaration(kElements, &declaration), D3D_OK);
+        device->SetVertexDeclaration(declaration);
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        SetWendryDeviceOptions(D3DWENDRY_OPTIONS{});
+    }
+    void SetUp() override { Create(D3DCREATE_SOFTWARE_VERTEXPROCESSING); }
+    void TearDown() override {
+        if (declaration) declaration->Release();
+        if (device) {
+            EXPECT_EQ(device->Release(), 0u);
+        }
+        if (d3d) d3d->Release();
+    }
+    // A quad from (x1, y1) to (x2, y2) in clip space at depth z, two triangles.
+    HRESULT Quad(float x1, float y1, float x2, float y2, float z, D3DCOLOR color, float u2 = 1, float v2 = 1) {
+        const Vertex v[6] = {{x1, y1, z, color, 0, 0}, {x2, y1, z, color, u2, 0}, {x1, y2, z, color, 0, v2},
+                             {x1, y2, z, color, 0, v2}, {x2, y1, z, color, u2, 0}, {x2, y2, z, color, u2, v2}};
+        return device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(Vertex));
+    }
+    uint32_t At(int x, int y) {
+        std::vector<uint8_t> rgba;
+        device->ReadPixels(nullptr, rgba, nullptr, nullptr);
+        return test::GpuTestRender::Pixel(rgba, 64, x, y);
+    }
+
+    std::unique_ptr<Window> window;
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* device = nullptr;
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+};
+
+TEST_F(GpuDeviceTest, InvalidArgumentsAreRejectedWithAnError) {
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    IDirect3DTexture9* out = nullptr;
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    DWORD value = 0;
+    float constants[8] = {};
+    const std::pair<const char*, std::function<HRESULT()>> cases[] = {
+        {"stage 8", [&] { return device->SetTexture(8, nullptr); }},
+        {"sampler 8", [&] { return device->SetSamplerState(8, D3DSAMP_MINFILTER, D3DTEXF_LINEAR); }},
+        {"unknown render state", [&] { return device->SetRenderState(D3DRENDERSTATETYPE(5), 1); }},
+        {"unknown stage state", [&] { return device->SetTextureStageState(0, D3DTEXTURESTAGESTATETYPE(99), 1); }},
+        {"unknown sampler state", [&] { return device->SetSamplerState(0, D3DSAMPLERSTATETYPE(40), 1); }},
+        {"null state out", [&] { return device->GetRenderState(D3DRS_ZENABLE, nullptr); }},
+        {"size 0", [&] { return device->CreateTexture(0, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &out); }},
+        {"unsupported format", [&] { return device->CreateTexture(4, 4, 1, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED, &out); }},
+        {"managed target", [&] {
+             return device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &out);
+         }},
+        {"null texture out", [&] { return device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, nullptr); }},
+        {"lock a locked level", [&] { return texture->LockRect(0, &locked, nullptr, 0); }},
+        {"level out of range", [&] { return texture->LockRect(3, &locked, nullptr, 0); }},
+        {"unlock an unlocked level", [&] { return texture->UnlockRect(1); }},
+        {"surface of a managed texture", [&] {
+             IDirect3DSurface9* surface = nullptr;
+             return texture->GetSurfaceLevel(0, &surface);
+         }},
+        {"null render target", [&] { return device->SetRenderTarget(0, nullptr); }},
+        {"render target 1", [&] {
+             IDirect3DSurface9* surface = nullptr;
+             device->GetRenderTarget(0, &surface);
+             const HRESULT result = device->SetRenderTarget(1, surface);
+             surface->Release();
+             return result;
+         }},
+        {"vertex buffer size 0", [&] { return device->CreateVertexBuffer(0, 0, 0, D3DPOOL_MANAGED, &buffer); }},
+        {"draw without a stream", [&] { return device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1); }},
+        {"draw null vertices", [&] { return device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, nullptr, 24); }},
+        {"stride below the declaration", [&] {
+             const float v[9] = {};
+             return device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, 12);
+         }},
+        {"unknown primitive type", [&] {
+             const Vertex v[3] = {};
+             return device->DrawPrimitiveUP(D3DPRIMITIVETYPE(9), 1, v, sizeof(Vertex));
+         }},
+        {"vertex constants past 256", [&] { return device->SetVertexShaderConstantF(255, constants, 2); }},
+        {"pixel constants past 32", [&] { return device->SetPixelShaderConstantF(31, constants, 2); }},
+        {"null constants", [&] { return device->SetVertexShaderConstantF(0, nullptr, 1); }},
+        {"bad declaration", [&] {
+             const D3DVERTEXELEMENT9 bad[] = {{0, 0, 99, 0, 0, 0}, D3DDECL_END()};
+             IDirect3DVertexDeclaration9* d = nullptr;
+             return device->CreateVertexDeclaration(bad, &d);
+         }},
+        {"null shader code", [&] {
+             IDirect3DPixelShader9* shader = nullptr;
+             return device->CreatePixelShader(nullptr, &shader);
+         }},
+        {"present with rectangles", [&] {
+             const RECT rect{0, 0, 1, 1};
+             return device->Present(&rect, nullptr, nullptr, nullptr);
+         }},
+        {"second BeginScene", [&] {
+             device->BeginScene();
+             const HRESULT result = device->BeginScene();
+             device->EndScene();
+             return result;
+         }},
+    };
+    for (const auto& [name, call] : cases) EXPECT_EQ(call(), D3DERR_INVALIDCALL) << name;
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(buffer, nullptr);
+    EXPECT_EQ(device->GetRenderState(D3DRS_ZENABLE, &value), D3D_OK);
+    EXPECT_EQ(texture->UnlockRect(0), D3D_OK);
+    texture->Release();
+}
+
+TEST_F(GpuDeviceTest, NoShaderDeviceReportsNoShadersAndRefusesThem) {
+    TearDown();
+    declaration = nullptr, device = nullptr, d3d = nullptr;
+    Create(D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_WENDRY_NOSHADERS);
+    D3DCAPS9 caps{};
+    ASSERT_EQ(device->GetDeviceCaps(&caps), D3D_OK);
+    EXPECT_EQ(D3DSHADER_VERSION_MAJOR(caps.VertexShaderVersion), 0u);
+    EXPECT_EQ(D3DSHADER_VERSION_MAJOR(caps.PixelShaderVersion), 0u);
+    const DWORD ps[] = {0xFFFF0200, 0x02000001, 0x800F0800, 0xA0E40000, 0x0000FFFF};
+    IDirect3DPixelShader9* shader = nullptr;
+    EXPECT_TRUE(FAILED(device->CreatePixelShader(ps, &shader, 5)));
+    EXPECT_EQ(shader, nullptr);
+}
+
+TEST_F(GpuDeviceTest, VertexColoursAreBgraAndATexturelessStagePassesTheCurrentColour) {
+    // Stage 0 modulates TEXTURE with DIFFUSE, stage 1 too; neither has a texture.
+    for (DWORD s = 0; s < 2; ++s) {
+        device->SetTextureStageState(s, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        device->SetTextureStageState(s, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(s, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        device->SetTextureStageState(s, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    }
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    ASSERT_EQ(Quad(-1, 1, 1, -1, 0.5f, 0xFF112233), D3D_OK);
+    EXPECT_EQ(At(32, 32), 0xFF112233u);
+}
+
+TEST_F(GpuDeviceTest, DepthRangeIsZeroToOneAsInDirect3D) {
+    struct Case {
+        float z;
+        bool drawn;
+    };
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);  // clipping only
+    for (const Case& c : {Case{-0.1f, false}, Case{0.0f, true}, Case{0.5f, true}, Case{1.1f, false}}) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        Quad(-1, 1, 1, -1, c.z, 0xFFFFFFFF);
+        EXPECT_EQ(At(32, 32) == 0xFFFFFFFFu, c.drawn) << "z " << c.z;
+    }
+    // With depth testing, the nearer quad wins whatever the order.
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    Quad(-1, 1, 1, -1, 0.25f, 0xFFFF0000);
+    Quad(-1, 1, 1, -1, 0.75f, 0xFF00FF00);
+    EXPECT_EQ(At(32, 32), 0xFFFF0000u);
+}
+
+TEST_F(GpuDeviceTest, CullModesFollowScreenWinding) {
+    // Clockwise on screen (y down): top-left, top-right, bottom-left.
+    const Vertex clockwise[3] = {{-1, 1, 0, 0xFFFFFFFF, 0, 0}, {1, 1, 0, 0xFFFFFFFF, 0, 0}, {-1, -1, 0, 0xFFFFFFFF, 0, 0}};
+    const Vertex counter[3] = {clockwise[0], clockwise[2], clockwise[1]};
+    struct Case {
+        D3DCULL mode;
+        bool clockwiseDrawn, counterDrawn;
+    };
+    for (const Case& c : {Case{D3DCULL_CCW, true, false}, Case{D3DCULL_CW, false, true}, Case{D3DCULL_NONE, true, true}}) {
+        device->SetRenderState(D3DRS_CULLMODE, c.mode);
+        for (const bool cw : {true, false}) {
+            device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+            device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, cw ? clockwise : counter, sizeof(Vertex));
+            EXPECT_EQ(At(10, 10) == 0xFFFFFFFFu, cw ? c.clockwiseDrawn : c.counterDrawn)
+                << "cull " << c.mode << (cw ? " clockwise" : " counter-clockwise");
+        }
+    }
+}
+
+TEST_F(GpuDeviceTest, SamplerAddressModesWrapOrClamp) {
+    IDirect3DTexture9* texture = test::MakeTexture(device, 2, 1, [](int x, int) { return x ? 0xFF0000FFu : 0xFFFF0000u; });
+    device->SetTexture(0, texture);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    // Four texels across the quad with u from 0 to 2: red, blue, then red, blue again or blue, blue.
+    struct Case {
+        D3DTEXTUREADDRESS mode;
+        uint32_t third;
+    };
+    for (const Case& c : {Case{D3DTADDRESS_WRAP, 0xFFFF0000u}, Case{D3DTADDRESS_CLAMP, 0xFF0000FFu}}) {
+        device->SetSamplerState(0, D3DSAMP_ADDRESSU, c.mode);
+        Quad(-1, 1, 1, -1, 0, 0xFFFFFFFF, 2, 1);
+        EXPECT_EQ(At(8, 32), 0xFFFF0000u);
+        EXPECT_EQ(At(24, 32), 0xFF0000FFu);
+        EXPECT_EQ(At(40, 32), c.third) << "mode " << c.mode;
+    }
+    device->SetTexture(0, nullptr);
+    EXPECT_EQ(texture->Release(), 0u);
+}
+
+TEST_F(GpuDeviceTest, StatisticsCountPerFrameAndBoundObjectsStayAlive) {
+    IDirect3DTexture9* texture = test::MakeTexture(device, 2, 2, [](int, int) { return 0xFFFFFFFFu; });
+    EXPECT_EQ(device->GetCurrentStats().textureUploads, 1u);
+    device->SetTexture(0, texture);
+    EXPECT_EQ(texture->Release(), 0u);  // the binding keeps it alive
+    IDirect3DBaseTexture9* bound = nullptr;
+    ASSERT_EQ(device->GetTexture(0, &bound), D3D_OK);
+    ASSERT_EQ(bound, texture);
+    EXPECT_EQ(bound->Release(), 0u);
+    Quad(-1, 1, 1, -1, 0, 0xFFFFFFFF);
+    Quad(-1, 1, 1, -1, 0, 0xFFFFFFFF);
+    device->SetTexture(0, nullptr);  // ends the merged draw and frees the texture
+    const D3DWENDRY_STATS stats = device->GetCurrentStats();
+    EXPECT_EQ(stats.drawPrimitiveCalls, 2u);
+    EXPECT_EQ(stats.glDrawCalls, 1u);
+    EXPECT_EQ(stats.vertices, 12u);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(device->GetLastFrameStats().glDrawCalls, 1u);
+    EXPECT_EQ(device->GetCurrentStats().glDrawCalls, 0u);
+}
+
+// Runs only when the shader translator is part of the build: a pixel shader writing c0, and a
+// vertex shader passing clip positions through, behind the fixed-function stages.
+TEST_F(GpuDeviceTest, TranslatedShadersDrawWithTheirConstants) {
+    D3DCAPS9 caps{};
+    device->GetDeviceCaps(&caps);
+    if (D3DSHADER_VERSION_MAJOR(caps.PixelShaderVersion) < 2) GTEST_SKIP() << "no shader translator in this build";
+    const DWORD ps[] = {0xFFFF0200, 0x02000001, 0x800F0800, 0xA0E40000, 0x0000FFFF};
+    const DWORD vs[] = {0xFFFE0200, 0x0200001F, 0x80000000, 0x900F0000, 0x02000001, 0xC00F0000, 0x90E40000, 0x0000FFFF};
+    IDirect3DPixelShader9* pixel = nullptr;
+    IDirect3DVertexShader9* vertex = nullptr;
+    ASSERT_EQ(device->CreatePixelShader(ps, &pixel, 5), D3D_OK);
+    ASSERT_EQ(device->CreateVertexShader(vs, &vertex, 8), D3D_OK);
+    const float c0[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    device->SetPixelShaderConstantF(0, c0, 1);
+    device->SetPixelShader(pixel);
+    Quad(-1, 1, 1, -1, 0, 0xFFFFFFFF);
+    EXPECT_EQ(At(32, 32), 0xFF4080BFu);
+    // The vertex shader's positions, with the fixed-function colour stage behind it.
+    device->SetPixelShader(nullptr);
+    device->SetVertexShader(vertex);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+    device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF336699);
+    Quad(-1, 1, 0, -1, 0, 0xFFFFFFFF);  // left half only
+    EXPECT_EQ(At(16, 32), 0xFF336699u);
+    EXPECT_EQ(At(48, 32), 0xFF000000u);
+    device->SetVertexShader(nullptr);
+    pixel->Release();
+    vertex->Release();
+}
+
+}  // namespace
+}  // namespace wendry
