@@ -12,8 +12,9 @@
 // eighth-note bass ducked by the kick, sixteenth-note arpeggios through a ping-pong delay, a
 // lead melody and pads. Every note, delay line and the master limiter run around the loop
 // (tails wrap to the start, effects run twice and keep the second pass), so the last frame
-// flows into the first. The master peak is held at 0.42 of full scale and each effect peaks at
-// 0.30 to 0.38, which leaves room for several effects at the game's 0.8 volume on top.
+// flows into the first. The master peak is held at 0.36 of full scale and each effect peaks at
+// 0.22 to 0.30, which leaves room for a volley of effects at the game's 0.8 volume on top
+// (a test mixes one over the loudest section and checks that it stays below full scale).
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
@@ -279,11 +280,11 @@ std::vector<float> MakeShot1() {
         const double hz = 180.0 + 1720.0 * std::exp(-t * 22.0);
         const double tone = 0.5 * a.Pulse(hz, 0.3) + 0.4 * b.Pulse(hz * 1.013, 0.5) + 0.4 * sub.Sine(hz * 0.5);
         filter.Run(tone, hz * 5.0, 1.2);
-        const double click = t < 0.004 ? noise.Next() * (1.0 - t / 0.004) : 0.0;
+        const double click = t < 0.004 ? noise.Next() * std::min(t / 0.0005, 1.0 - t / 0.004) : 0.0;
         const double env = std::min(1.0, t / 0.002) * std::exp(-t * 11.0) * std::max(0.0, 1.0 - t / 0.30);
         out[i] = static_cast<float>(SoftClip(1.4 * filter.low * env + 0.5 * click));
     }
-    Normalize(out, 0.32f);
+    Normalize(out, 0.24f);
     return out;
 }
 
@@ -304,7 +305,7 @@ std::vector<float> MakeShot2() {
         const double env = std::min(1.0, t / 0.004) * std::exp(-t * 7.5) * std::max(0.0, 1.0 - t / 0.34);
         out[i] = static_cast<float>(filter.low * env);
     }
-    Normalize(out, 0.30f);
+    Normalize(out, 0.22f);
     return out;
 }
 
@@ -327,7 +328,7 @@ std::vector<float> MakeBoom() {
         const double env = std::min(1.0, t / 0.003) * std::max(0.0, 1.0 - t / 0.75);
         out[i] = static_cast<float>(SoftClip((1.3 * body + 0.9 * low + 1.2 * crackleFilter.band * std::exp(-t * 3.0)) * env));
     }
-    Normalize(out, 0.34f);
+    Normalize(out, 0.26f);
     return out;
 }
 
@@ -359,7 +360,7 @@ std::vector<float> MakeExplosion() {
         r[i] = static_cast<float>(SoftClip((1.2 * fr.low + shared) * env));
     }
     std::vector<float> out = Interleave(l, r);
-    Normalize(out, 0.38f);
+    Normalize(out, 0.30f);
     return out;
 }
 
@@ -757,12 +758,12 @@ std::vector<float> MakeMusic() {
 
     // Master: level so the loud sections sit just at the ceiling, then catch the remaining peaks.
     float peak = std::max(Peak(mix.l), Peak(mix.r));
-    const float level = 0.42f / peak * 1.6f;  // about 4 dB of limiting on the loudest hits
+    const float level = 0.36f / peak * 1.6f;  // about 4 dB of limiting on the loudest hits
     for (size_t i = 0; i < kLoop; ++i) {
         mix.l[i] *= level;
         mix.r[i] *= level;
     }
-    Limit(mix, 0.41);
+    Limit(mix, 0.35);
     return Interleave(mix.l, mix.r);
 }
 
