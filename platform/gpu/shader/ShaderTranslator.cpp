@@ -783,14 +783,14 @@ private:
             g += "vec4 wendry_C(int i) {\n";
             for (auto& [n, v] : defF_) g += "    if (i == " + std::to_string(n) + ") return k_c" + std::to_string(n) + ";\n";
             g += "    if (i < 0 || i >= " + std::to_string(maxConst_) + ") return vec4(0.0);\n    return c[i];\n}\n";
-            // D3D clip space to GL: half-pixel shift (Direct3D 9 puts pixel centres on integer
-            // coordinates), optional y flip for render targets stored top row first, and depth
-            // 0..w to -w..w. The shift is 63/64 of half a pixel so rasterisation ties keep
-            // Direct3D's top-left rule after the flip.
+            // D3D clip space to GL, the same mapping as the device's fixed-function vertex
+            // program: y times the sign in u_PosFixup.z (-1 when targets are stored top row
+            // first), then the half-pixel shift that puts Direct3D's integer pixel centres on
+            // GL's (+0.5), then depth 0..w to -w..w.
             g += "vec4 wendry_FixPosition(vec4 p) {\n"
-                 "    float s = u_PosFixup.z < 0.0 ? -1.0 : 1.0;\n"
-                 "    p.x += u_PosFixup.x * (0.5 * 63.0 / 64.0) * p.w;\n"
-                 "    p.y = s * p.y - s * u_PosFixup.y * (0.5 * 63.0 / 64.0) * p.w;\n"
+                 "    p.y *= u_PosFixup.z;\n"
+                 "    p.x += p.w * u_PosFixup.x * 0.5;\n"
+                 "    p.y += p.w * u_PosFixup.y * 0.5;\n"
                  "    p.z = 2.0 * p.z - p.w;\n"
                  "    return p;\n}\n";
         }
