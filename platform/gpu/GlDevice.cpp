@@ -378,6 +378,7 @@ HRESULT GlDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND des
     if (sourceRect || destRect || dirtyRegion || (destWindowOverride && destWindowOverride != window_))
         return D3DERR_INVALIDCALL;
     FlushPending();
+    MakeCurrent();
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window_->Native(), &width, &height);
     if (width <= 0 || height <= 0) {
@@ -419,6 +420,7 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
     if ((count > 0 && !rects) || (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
         return D3DERR_INVALIDCALL;
     FlushPending();
+    MakeCurrent();
     ApplyState();
     float c[4];
     ColorToFloats(color, c);
