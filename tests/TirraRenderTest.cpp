@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
 
 #include "engine/TirraTexture.h"
 #include "tests/support/GpuTestSupport.h"
@@ -299,6 +301,68 @@ TEST_F(TirraRenderTest, PresentScalesTheWholeBackBufferToTheWindow) {
     EXPECT_EQ(GpuTestRender::Pixel(window, 640, 480, 360), colours[3]);
     EXPECT_EQ(GpuTestRender::Pixel(window, 640, 0, 0), colours[0]);
     EXPECT_EQ(GpuTestRender::Pixel(window, 640, 639, 479), colours[3]);
+}
+
+std::vector<DWORD> ReadTokens(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<DWORD> tokens(bytes.size() / 4);
+    if (!tokens.empty()) std::memcpy(tokens.data(), bytes.data(), tokens.size() * 4);
+    return tokens;
+}
+
+// The game's normal-and-specular shaders behind the batch: attributes bound by usage, the
+// projection in c0-c3, and the sprite covering exactly its pixels.
+TEST_F(TirraRenderTest, GameShadersDrawSpritesOnTheirPixels) {
+    if (D3DSHADER_VERSION_MAJOR(gpu.render.DeviceCaps.PixelShaderVersion) < 2) GTEST_SKIP() << "no shaders";
+    const std::vector<DWORD> vsCode = ReadTokens("data/shader/vs_normalspecular.bin");
+    const std::vector<DWORD> psCode = ReadTokens("data/shader/ps_normalspecular.bin");
+    ASSERT_FALSE(vsCode.empty());
+    ASSERT_FALSE(psCode.empty());
+    IDirect3DVertexShader9* vs = nullptr;
+    IDirect3DPixelShader9* ps = nullptr;
+    IDirect3DDevice9* device = gpu.render.Device;
+    ASSERT_EQ(device->CreateVertexShader(vsCode.data(), &vs, UINT(vsCode.size())), D3D_OK);
+    ASSERT_EQ(device->CreatePixelShader(psCode.data(), &ps, UINT(psCode.size())), D3D_OK);
+    D3DMATRIX projection{};
+    device->GetTransform(D3DTS_PROJECTION, &projection);
+    device->SetVertexShaderConstantF(0, &projection._11, 4);
+    const float lights[3][4] = {{0, 0, 1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+    device->SetVertexShaderConstantF(4, &lights[0][0], 3);
+    IDirect3DTexture9* colour = test::MakeTexture(device, 64, 64, [](int, int) { return 0xFFC0C0C0u; });
+    IDirect3DTexture9* normal = test::MakeTexture(device, 64, 64, [](int, int) { return 0xFF8080FFu; });
+    {
+        TTirraTexture sprite(&gpu.render);
+        sprite.AddTexture(0, colour);
+        sprite.AddTexture(1, normal);
+        sprite.AddTexture(2, colour);
+        sprite.TextureWidth = sprite.TextureHeight = sprite.SpriteWidth = sprite.SpriteHeight = 64;
+        gpu.render.SetBlendMode(bmSrcAlpha);
+        gpu.Clear(0xFF000000);
+        gpu.render.FlushBuffer();
+        device->SetVertexShader(vs);
+        device->SetPixelShader(ps);
+        sprite.Draw(100, 50, 0xFFFFFFFF);
+        gpu.render.FlushBuffer();
+        device->SetVertexShader(nullptr);
+        device->SetPixelShader(nullptr);
+        const std::vector<uint8_t> pixels = gpu.ReadBack();
+        int outsideDrawn = 0, insideBlack = 0;
+        for (int y = 45; y < 120; ++y)
+            for (int x = 95; x < 170; ++x) {
+                const bool inside = x >= 100 && x < 164 && y >= 50 && y < 114;
+                const bool black = GpuTestRender::Pixel(pixels, 1024, x, y) == 0xFF000000u;
+                outsideDrawn += !inside && !black;
+                insideBlack += inside && black;
+            }
+        EXPECT_EQ(outsideDrawn, 0);
+        EXPECT_EQ(insideBlack, 0);
+        for (uint8_t s = 0; s < 8; ++s) gpu.render.SetTexture(s, nullptr);
+    }
+    colour->Release();
+    normal->Release();
+    vs->Release();
+    ps->Release();
 }
 
 TEST(TirraRender, FrameSizeZeroDoesNotFault) {
