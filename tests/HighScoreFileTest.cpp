@@ -1,0 +1,126 @@
+// The high-score file "score.wdr": four bytes, unsigned little-endian; created when missing,
+// written at game over and at shutdown when beaten, replaced atomically, and a damaged file is
+// an error naming it that leaves the file alone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "game/Game.h"
+#include "platform/base/Exception.h"
+#include "platform/window/FrameState.h"
+#include "tests/support/GameWorld.h"
+
+namespace wendry {
+namespace {
+
+using test::GameWorld;
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(HighScoreFile, ReadsLittleEndianFromTheFirstFourBytes) {
+    struct Case {
+        std::vector<uint8_t> bytes;
+        uint32_t score;
+    } cases[] = {
+        {{16, 39, 0, 0}, 10000},
+        {{0xFF, 0xFF, 0xFF, 0xFF}, 0xFFFFFFFFu},
+        {{1, 0, 0, 0, 9, 9}, 1},  // longer: only the first four count
+    };
+    for (const Case& c : cases) {
+        GameWorld world(1, 1000, false);
+        WriteBytes("score.wdr", c.bytes);
+        world.CreateGame();
+        EXPECT_EQ(world.G().HighScore, c.score);
+    }
+}
+
+TEST(HighScoreFile, MissingFileIsCreatedWithZero) {
+    GameWorld world(1, 1000, false);
+    ASSERT_FALSE(fs::exists("score.wdr"));
+    world.CreateGame();
+    EXPECT_EQ(world.G().HighScore, 0u);
+    EXPECT_EQ(ReadBytes("score.wdr"), (std::vector<uint8_t>{0, 0, 0, 0}));
+}
+
+TEST(HighScoreFile, ShortFileIsAnErrorNamingItAndIsNeverOverwritten) {
+    for (size_t size : {0u, 1u, 3u}) {
+        GameWorld world(1, 1000, false);
+        const std::vector<uint8_t> bytes(size, 7);
+        WriteBytes("score.wdr", bytes);
+        try {
+            world.CreateGame();
+            ADD_FAILURE() << "no error for a file of " << size << " bytes";
+        } catch (const FileError& error) {
+            EXPECT_NE(std::string(error.what()).find("score.wdr"), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(ReadBytes("score.wdr"), bytes);
+    }
+}
+
+TEST(HighScoreFile, GameOverWritesFourBytesThroughATemporaryFile) {
+    GameWorld world;
+    TGame& g = world.G();
+    world.StartGame();
+    g.AddScore(10000);
+    g.Ship->Lives = 0;
+    g.Ship->Die();
+    EXPECT_EQ(ReadBytes("score.wdr"), (std::vector<uint8_t>{16, 39, 0, 0}));
+    for (const auto& entry : fs::directory_iterator(world.Directory()))
+        EXPECT_FALSE(entry.path().filename().string().find("score.wdr") == 0 &&
+                     entry.path().filename() != "score.wdr")
+            << entry.path();
+}
+
+TEST(HighScoreFile, AbandonedGameKeepsItsHighScoreAtShutdownOnlyWhenBeaten) {
+    struct Case {
+        std::vector<uint8_t> before;
+        uint32_t reached;
+        std::vector<uint8_t> after;
+    } cases[] = {
+        {{0, 0, 0, 0}, 10000, {16, 39, 0, 0}},     // beaten: written at shutdown
+        {{16, 39, 0, 0}, 100, {16, 39, 0, 0}},     // not beaten: untouched
+    };
+    for (const Case& c : cases) {
+        GameWorld world(1, 1000, false);
+        WriteBytes("score.wdr", c.before);
+        world.CreateGame();
+        TGame& g = world.G();
+        world.StartGame();
+        g.AddScore(static_cast<uint16_t>(c.reached));
+        world.ReleaseKey(VK_ESCAPE);
+        world.Frame();
+        world.ReleaseKey(VK_ESCAPE);
+        world.Frame();
+        ASSERT_EQ(g.State, gsMenu);
+        EXPECT_EQ(g.Score, 0u);
+        EXPECT_EQ(ReadBytes("score.wdr"), c.before);  // not yet: no game over
+        world.DestroyGame();
+        EXPECT_EQ(ReadBytes("score.wdr"), c.after);
+    }
+}
+
+TEST(HighScoreFile, FileDamagedWhileRunningIsLeftAloneAtShutdown) {
+    GameWorld world;
+    world.G().HighScore = 5000;
+    WriteBytes("score.wdr", {1, 2});
+    testing::internal::CaptureStderr();
+    world.DestroyGame();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("score.wdr"), std::string::npos) << err;
+    EXPECT_EQ(ReadBytes("score.wdr"), (std::vector<uint8_t>{1, 2}));
+}
+
+}  // namespace
+}  // namespace wendry
