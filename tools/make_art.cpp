@@ -62,13 +62,13 @@ void DrawShip(Canvas& cv) {
     std::vector<V2> wing = {{cx + 3, 22}, {cx + 11, 31}, {cx + 27, 45}, {cx + 28, 52}, {cx + 20, 53}, {cx + 3, 50}};
     auto wingSd = [&](V2 p) { return SdPolygon(MirrorX(p, cx), wing) - 0.5f; };
     cv.Fill(wingSd, [](V2 p, float d) {
-        Color base = Mix(Hex(0xFF8A22), Hex(0xC8221A), Clamp01((p.y - 30) / 22));
+        Color base = Mix(Hex(0xF07A1A), Hex(0xB01C14), Clamp01((p.y - 30) / 22));
         Color rim = Hex(0x5A0E0A);
         return Mix(rim, base, Smooth(0.0f, 1.6f, -d));
     }, Relief::Bevel(1.0f, 1.6f, 2.2f), 0.75f);
     // A yellow stripe along each wing.
     cv.Fill([&](V2 p) { return SdCapsule(MirrorX(p, cx), {cx + 8, 36}, {cx + 24, 48}, 1.5f, 1.1f); },
-            Solid(Hex(0xFFD23A)), Relief::Bump(0.4f, 1.0f), 0.9f);
+            Solid(Hex(0xF0C030)), Relief::Bump(0.4f, 1.0f), 0.9f);
     // Panel lines and rivets on the wings.
     cv.Fill([&](V2 p) {
         V2 q = MirrorX(p, cx);
@@ -90,7 +90,7 @@ void DrawShip(Canvas& cv) {
                             {cx + 8, 47}, {cx + 6, 55}, {cx, 57}};
     auto hullSd = [&](V2 p) { return SdPolygon(MirrorX(p, cx), hull); };
     cv.Fill(hullSd, [](V2 p, float d) {
-        Color top = Hex(0xFFF8EC), bottom = Hex(0xE8B888);
+        Color top = Hex(0xEEE4D4), bottom = Hex(0xCC9A70);
         Color base = Mix(top, bottom, Clamp01((p.y - 8) / 46));
         return Mix(Hex(0x6A4A3A), base, Smooth(0.0f, 1.4f, -d));
     }, Relief::Dome(1.0f, 4.2f, 6.5f), 0.9f);
