@@ -16,7 +16,7 @@ def c6, -0.00172633, -0.00230178, -0.00721781, -0.00224229
 def c7, 0, -0.00325521, -0.00721781, 0.00224229
 def c8, 0.00172633, -0.00230178, -0.00298971, 0.00541336
 def c9, 0.62, 0.62, 0.62, 1
-def c10, 0.6, 0.125, 0, 1      ; outer ring weight; strength / total weight; 0; 1
+def c10, 0.6, 0.16, 0, 1      ; outer ring weight; strength / total weight; 0; 1
 dcl t0.xy
 dcl_2d s0
 texld r11, t0, s0

@@ -4,20 +4,21 @@
 ; v4 tangent (direction of growing u on screen), v5 binormal (direction of growing v).
 ; Constants:  c0-c3  projection matrix rows (clip = x*c0 + y*c1 + z*c2 + w*c3)
 ;             c4     ship light: (ship x - 512, 0, 1); placed at that x, level with the screen
-;                    centre, c4.z * 360 pixels in front of the sprites
+;                    centre, c4.z * 260 pixels in front of the sprites
 ;             c5, c6 bullet lights: (x - 512, y - 384, size); a light at exactly (0, 0) is an
 ;                    idle slot and lights nothing; radius = size * 1600 pixels
 ; Outputs:    oT0 texture coordinate, oD0 vertex colour,
 ;             oT1 ship light direction in the sprite's tangent frame (unit), oT2 its half vector,
 ;             oT3, oT4 bullet light vectors in the tangent frame (unnormalised, in pixels) with
-;             w = 1 / radius^2 (0 for an idle slot).
+;             w = 1 / radius^2 (1e6 for an idle slot, which leaves it no reach).
 ; Tangent frame: x along the tangent, y along the binormal, z out of the screen towards the
 ; viewer, the convention of the game's normal maps.
 vs_2_0
 def c10, 512, 384, 0, 1        ; screen centre; 0; 1
-def c11, 1, 1, 360, 0          ; ship light position scale
+def c11, 1, 1, 260, 0          ; ship light position scale
 def c12, 0, 0, 48, 1600        ; bullet light height; size to radius
 def c13, 0, 0, 1, 0            ; towards the viewer
+def c14, 1000000, 0, 0, 0      ; 1 / radius^2 of an idle slot: no pixel is within its reach
 dcl_position v0
 dcl_normal v1
 dcl_color v2
@@ -63,7 +64,7 @@ rcp r7.y, r7.x
 mul r8.xy, c5, c5
 add r8.x, r8.x, r8.y
 slt r8.x, c10.z, r8.x          ; 1 when the light is away from (0, 0)
-mul r3.w, r7.y, r8.x
+lrp r3.w, r8.x, r7.y, c14.x
 mov oT3, r3
 
 ; bullet light in c6
@@ -79,5 +80,5 @@ rcp r7.y, r7.x
 mul r8.xy, c6, c6
 add r8.x, r8.x, r8.y
 slt r8.x, c10.z, r8.x
-mul r3.w, r7.y, r8.x
+lrp r3.w, r8.x, r7.y, c14.x
 mov oT4, r3

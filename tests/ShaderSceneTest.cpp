@@ -1,0 +1,351 @@
+// The game's shaders on the real GPU device, through TTirraShader: sprites lit by the
+// normal-and-specular pair follow the ship's and the bullets' lights, bloom makes bright parts
+// glow and leaves the rest sharp, the shockwave ring moves outwards with its age; and the
+// loading rules of TTirraShader (silent failures, binding, flushing).
+// Set WENDRY_SHADER_PNG=<dir> to also write the frames as PNG files for a look.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "engine/TirraShader.h"
+#include "engine/TirraTexture.h"
+#include "platform/image/Bitmap.h"
+#include "platform/image/PngFile.h"
+#include "tests/support/GpuTestSupport.h"
+#include "tests/support/TempDir.h"
+
+namespace wendry {
+namespace {
+
+using test::GpuTestRender;
+
+constexpr int kW = 1024, kH = 768;
+
+void MaybeSave(const std::vector<uint8_t>& rgba, const std::string& name) {
+    const char* dir = std::getenv("WENDRY_SHADER_PNG");
+    if (!dir || rgba.size() != size_t(kW) * kH * 4) return;
+    Bitmap out(kW, kH, PixelFormat::Bits32);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const uint8_t* p = &rgba[(size_t(y) * kW + x) * 4];
+            uint8_t* q = out.Row(y) + x * 4;
+            q[0] = p[2], q[1] = p[1], q[2] = p[0], q[3] = p[3];
+        }
+    SavePng(out, std::string(dir) + "/" + name + ".png");
+}
+
+double Luma(const std::vector<uint8_t>& rgba, int x, int y) {
+    const uint8_t* p = &rgba[(size_t(y) * kW + x) * 4];
+    return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+}
+
+// Mean luminance over a rectangle [x0, x1) x [y0, y1).
+double MeanLuma(const std::vector<uint8_t>& rgba, int x0, int y0, int x1, int y1) {
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) sum += Luma(rgba, x, y);
+    return sum / double((x1 - x0) * (y1 - y0));
+}
+
+class ShaderScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gpu.Ready());
+        D3DCAPS9 caps{};
+        gpu.render.Device->GetDeviceCaps(&caps);
+        ASSERT_GE(D3DSHADER_VERSION_MAJOR(caps.PixelShaderVersion), 2u);
+        D3DMATRIX projection{};
+        gpu.render.Device->GetTransform(D3DTS_PROJECTION, &projection);
+        gpu.render.Device->SetVertexShaderConstantF(0, &projection.m[0][0], 4);
+    }
+
+    void Lights(float shipX, const float* light0, const float* light1) {
+        const float c4[4] = {shipX - 512.0f, 0.0f, 1.0f, 0.0f};
+        gpu.render.Device->SetVertexShaderConstantF(4, c4, 1);
+        gpu.render.Device->SetVertexShaderConstantF(5, light0, 1);
+        gpu.render.Device->SetVertexShaderConstantF(6, light1, 1);
+    }
+
+    GpuTestRender gpu;
+};
+
+// The ship and an alien under the sprite shader: the side facing the ship's light is the
+// brighter one and swaps when the light moves; a bullet light brightens what is near it; an
+// idle light slot (0, 0) lights nothing.
+TEST_F(ShaderScene, SpritesAreLitByTheShipAndBulletLights) {
+    TTirraShader shader(&gpu.render);
+    shader.LoadShaders("data\\shader\\vs_normalspecular.bin", "data\\shader\\ps_normalspecular.bin");
+    ASSERT_NE(shader.VertexShader, nullptr);
+    ASSERT_NE(shader.PixelShader, nullptr);
+    TTirraTexture ship(&gpu.render);
+    ship.LoadFromFile(0, "data\\texture\\ship.tga", 64, 64, -1);
+    ship.LoadFromFile(1, "data\\texture\\ship_n.tga", 64, 64, -1);
+    ship.LoadFromFile(2, "data\\texture\\ship.tga", 64, 64, -1);
+    TTirraTexture enemy(&gpu.render);
+    enemy.LoadPatternFromFile(0, "data\\texture\\enemy.tga", 256, 256, 64, 64, -1);
+    enemy.LoadFromFile(1, "data\\texture\\enemy_n.tga", 256, 256, -1);
+    enemy.LoadFromFile(2, "data\\texture\\enemy_s.jpg", 256, 256, -1);
+
+    const float far[4] = {-5000, -5000, 0.2f, 0}, idle[4] = {0, 0, 0.2f, 0};
+    auto frame = [&](float shipX, const float* l0, const float* l1, bool shaded) {
+        gpu.Clear(0xFF000010);
+        gpu.render.SetBlendMode(bmSrcAlpha);
+        Lights(shipX, l0, l1);
+        if (shaded) shader.SetShaderState(true);
+        ship.DrawRot(512, 700, 0, 1.0, 0xFFFFFFFF);
+        for (int k = 0; k < 4; ++k) enemy.DrawFrameRot(212 + 200 * k, 200, 0, 1.0, uint16_t(4 * k), 0xFFFFFFFF);
+        enemy.DrawFrameRot(512, 384, 0, 1.0, 12, 0xFFFFFFFF);  // the flagship at the idle lights' spot
+        if (shaded) shader.SetShaderState(false);
+        return gpu.ReadBack();
+    };
+
+    const auto flat = frame(512, far, far, false);
+    const auto left = frame(112, far, far, true);
+    const auto right = frame(912, far, far, true);
+    ASSERT_EQ(left.size(), size_t(kW) * kH * 4);
+    MaybeSave(flat, "sprites_unshaded");
+    MaybeSave(left, "sprites_light_left");
+    MaybeSave(right, "sprites_light_right");
+
+    // Ship (centre 512,700) and the first alien (212,200): halves towards the light are brighter.
+    const double shipLeftL = MeanLuma(left, 480, 668, 512, 732), shipRightL = MeanLuma(left, 512, 668, 544, 732);
+    const double shipLeftR = MeanLuma(right, 480, 668, 512, 732), shipRightR = MeanLuma(right, 512, 668, 544, 732);
+    EXPECT_GT(shipLeftL - shipRightL, 3.0) << shipLeftL << " " << shipRightL;
+    EXPECT_GT(shipRightR - shipLeftR, 3.0) << shipLeftR << " " << shipRightR;
+    const double alienL = MeanLuma(left, 180, 168, 212, 232) - MeanLuma(left, 212, 168, 244, 232);
+    const double alienR = MeanLuma(right, 180, 168, 212, 232) - MeanLuma(right, 212, 168, 244, 232);
+    EXPECT_GT(alienL - alienR, 3.0) << alienL << " " << alienR;
+
+    // A bullet light just below the second alien (412,200) brightens it, not the fourth.
+    const float bullet[4] = {412 - 512, 240 - 384, 0.2f, 0};
+    const auto lit = frame(512, bullet, idle, true);
+    const auto unlit = frame(512, far, idle, true);
+    MaybeSave(lit, "sprites_bullet_light");
+    MaybeSave(unlit, "sprites_bullet_idle");
+    EXPECT_GT(MeanLuma(lit, 380, 168, 444, 232), MeanLuma(unlit, 380, 168, 444, 232) + 4.0);
+    EXPECT_NEAR(MeanLuma(lit, 780, 168, 844, 232), MeanLuma(unlit, 780, 168, 844, 232), 0.5);
+    // The same light in the second slot does the same.
+    const auto lit1 = frame(512, idle, bullet, true);
+    EXPECT_NEAR(MeanLuma(lit1, 380, 168, 444, 232), MeanLuma(lit, 380, 168, 444, 232), 0.5);
+    // Idle slots at (0, 0) leave the flagship in the middle as if they were far away.
+    const auto farOnly = frame(512, far, far, true);
+    EXPECT_NEAR(MeanLuma(unlit, 480, 352, 544, 416), MeanLuma(farOnly, 480, 352, 544, 416), 0.5);
+    // Lit sprites keep their transparent surroundings untouched.
+    EXPECT_EQ(test::GpuTestRender::Pixel(left, kW, 300, 400), test::GpuTestRender::Pixel(flat, kW, 300, 400));
+}
+
+// Bright parts glow beyond their edges; mid-tones stay exactly as they were.
+TEST_F(ShaderScene, BloomGlowsAroundBrightPartsOnly) {
+    TTirraShader bloom(&gpu.render);
+    bloom.LoadPixelShader("data\\shader\\ps_bloom.bin");
+    ASSERT_EQ(bloom.VertexShader, nullptr);
+    ASSERT_NE(bloom.PixelShader, nullptr);
+    IDirect3DTexture9* white = test::MakeTexture(gpu.render.Device, 4, 4, [](int, int) { return 0xFFFFFFFFu; });
+    gpu.render.CreateRenderTarget(kW, kH, 0);
+    TTirraTexture target(&gpu.render);
+    target.AssignTexture(gpu.render.GetRenderTargetTexture(0), kW, kH);
+
+    gpu.render.SetBlendMode(bmSrcAlpha);
+    gpu.render.RenderToTarget(true, 0);
+    gpu.Clear(0xFF000000);
+    gpu.render.SetTexture(0, white);
+    gpu.render.AddRect(200, 200, 208, 208, 0, 0, 1, 1, 0xFFFFFFFF);   // small bright square
+    gpu.render.AddRect(600, 300, 700, 400, 0, 0, 1, 1, 0xFF606060);   // mid-grey block
+    gpu.render.AddRect(100, 500, 400, 510, 0, 0, 1, 1, 0xFFFF8020);   // bright orange bar
+    const auto scene = gpu.ReadBack();
+    gpu.render.RenderToTarget(false, 0);
+
+    gpu.Clear(0xFF000000);
+    bloom.SetShaderState(true);
+    target.Draw(0, 0, 0xFFFFFFFF);
+    bloom.SetShaderState(false);
+    const auto out = gpu.ReadBack();
+    MaybeSave(scene, "bloom_before");
+    MaybeSave(out, "bloom_after");
+    ASSERT_EQ(out.size(), size_t(kW) * kH * 4);
+
+    using P = test::GpuTestRender;
+    // Glow a few pixels outside the white square, fading with distance.
+    EXPECT_GT(Luma(out, 211, 204), 12.0);
+    EXPECT_GT(Luma(out, 211, 204), Luma(out, 214, 204));
+    EXPECT_LT(Luma(out, 230, 204), 2.0);
+    // The square itself and the grey block are unchanged; nothing glows around the grey.
+    EXPECT_EQ(P::Pixel(out, kW, 204, 204) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(P::Pixel(out, kW, 650, 350), P::Pixel(scene, kW, 650, 350));
+    EXPECT_EQ(P::Pixel(out, kW, 597, 350) & 0xFFFFFF, 0u);
+    EXPECT_EQ(P::Pixel(out, kW, 703, 350) & 0xFFFFFF, 0u);
+    // The orange bar glows orange (red strongest) above and below, and stays sharp inside.
+    const uint32_t above = P::Pixel(out, kW, 250, 497);
+    EXPECT_GT((above >> 16) & 0xFF, 10u);
+    EXPECT_GT((above >> 16) & 0xFF, above & 0xFF);
+    EXPECT_EQ(P::Pixel(out, kW, 250, 505) & 0xFFFFFF, P::Pixel(scene, kW, 250, 505) & 0xFFFFFF);
+    // Output alpha is opaque.
+    EXPECT_EQ(P::Pixel(out, kW, 10, 10) >> 24, 0xFFu);
+    white->Release();
+}
+
+// The full chain of a frame: sprites under the lighting shader into the target, bloom into a
+// second target, the shockwave pass onto the back buffer. The ring sits where its age says.
+TEST_F(ShaderScene, ShockwaveRingTravelsOutwards) {
+    TTirraShader bloom(&gpu.render), shock(&gpu.render);
+    bloom.LoadPixelShader("data\\shader\\ps_bloom.bin");
+    shock.LoadPixelShader("data\\shader\\ps_shockwave.bin");
+    ASSERT_NE(shock.PixelShader, nullptr);
+    // A fine checkerboard makes every displacement visible.
+    IDirect3DTexture9* checks = test::MakeTexture(gpu.render.Device, 64, 64, [](int x, int y) {
+        return ((x / 4 + y / 4) & 1) ? 0xFFA0A0A0u : 0xFF202020u;
+    });
+    gpu.render.CreateRenderTarget(kW, kH, 0);
+    gpu.render.CreateRenderTarget(kW, kH, 1);
+    TTirraTexture scene(&gpu.render), bloomed(&gpu.render);
+    scene.AssignTexture(gpu.render.GetRenderTargetTexture(0), kW, kH);
+    bloomed.AssignTexture(gpu.render.GetRenderTargetTexture(1), kW, kH);
+
+    gpu.render.SetBlendMode(bmSrcAlpha);
+    gpu.render.RenderToTarget(true, 0);
+    gpu.Clear(0xFF000000);
+    gpu.render.SetTexture(0, checks);
+    gpu.render.AddRect(0, 0, kW, kH, 0, 0, 16, 12, 0xFFFFFFFF);
+    gpu.render.RenderToTarget(false, 0);
+    bloom.SetShaderState(true);
+    gpu.render.RenderToTarget(true, 1);
+    scene.Draw(0, 0, 0xFFFFFFFF);
+    gpu.render.RenderToTarget(false, 1);
+    bloom.SetShaderState(false);
+
+    auto pass = [&](float x, float y, float age) {
+        const float c0[4] = {x, y, age, 0};
+        gpu.render.FlushBuffer();
+        gpu.render.Device->SetPixelShaderConstantF(0, c0, 1);
+        gpu.Clear(0xFF000000);
+        shock.SetShaderState(true);
+        bloomed.Draw(0, 0, 0xFFFFFFFF);
+        shock.SetShaderState(false);
+        return gpu.ReadBack();
+    };
+    // Age 0.2 is the end of the ripple: nothing is displaced any more.
+    const auto plain = pass(0.5f, 0.5f, 0.2f);
+    const auto early = pass(0.5f, 0.5f, 0.03f);
+    const auto late = pass(0.5f, 0.5f, 0.1f);
+    const auto corner = pass(0.2f, 0.3f, 0.05f);
+    MaybeSave(early, "shockwave_early");
+    MaybeSave(late, "shockwave_late");
+    MaybeSave(corner, "shockwave_corner");
+    ASSERT_EQ(plain.size(), size_t(kW) * kH * 4);
+
+    // Fraction of pixels that differ from the undistorted frame in a ring of radii r0..r1 (pixels)
+    // around (cx, cy).
+    auto changed = [&](const std::vector<uint8_t>& img, double cx, double cy, double r0, double r1) {
+        int n = 0, d = 0;
+        for (int y = 0; y < kH; y += 2)
+            for (int x = 0; x < kW; x += 2) {
+                const double r = std::hypot(x - cx, y - cy);
+                if (r < r0 || r >= r1) continue;
+                ++n;
+                if (std::fabs(Luma(img, x, y) - Luma(plain, x, y)) > 12) ++d;
+            }
+        return n ? double(d) / n : 0.0;
+    };
+    // Radius = 4 screen heights per second of age: 0.12 * 768 = 92 px early, 0.4 * 768 = 307 px late.
+    EXPECT_GT(changed(early, 512, 384, 75, 110), 0.2);
+    EXPECT_LT(changed(early, 512, 384, 160, 400), 0.02);
+    EXPECT_GT(changed(late, 512, 384, 290, 325), 0.2);
+    EXPECT_LT(changed(late, 512, 384, 0, 240), 0.02);
+    EXPECT_LT(changed(late, 512, 384, 380, 700), 0.02);
+    // Round on screen and centred where c0 says.
+    EXPECT_GT(changed(corner, 0.2 * kW, 0.3 * kH, 140, 170), 0.2);
+    EXPECT_LT(changed(corner, 0.2 * kW, 0.3 * kH, 0, 110), 0.02);
+    checks->Release();
+}
+
+// Loading is silent: a missing, empty, truncated or foreign file leaves that field empty and
+// the object binds only what it has.
+TEST_F(ShaderScene, LoadFailuresLeaveTheFieldEmpty) {
+    test::TempDir dir;
+    const std::string empty = dir.Path() + "/empty.bin", cut = dir.Path() + "/cut.bin", odd = dir.Path() + "/odd.bin";
+    std::ofstream(empty, std::ios::binary).flush();
+    {
+        std::ifstream in("data/shader/ps_bloom.bin", std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 40u);
+        std::ofstream(cut, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size() - 4));  // no end token
+        bytes.push_back(0x7F);  // a stray byte after the end token is ignored
+        std::ofstream(odd, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    struct Case {
+        std::string vs, ps;
+        bool vertex, pixel;
+    };
+    const Case cases[] = {
+        {"data\\shader\\missing.bin", "data\\shader\\ps_bloom.bin", false, true},
+        {"data\\shader\\vs_normalspecular.bin", empty, true, false},
+        {"data\\shader\\ps_bloom.bin", cut, false, false},               // a pixel shader as vertex shader
+        {"data\\shader\\vs_normalspecular.bin", odd, true, true},
+        {"data/shader", "data\\shader\\vs_normalspecular.bin", false, false},  // a folder; the wrong stage
+    };
+    for (const Case& c : cases) {
+        TTirraShader s(&gpu.render);
+        s.LoadShaders(c.vs, c.ps);
+        EXPECT_EQ(s.VertexShader != nullptr, c.vertex) << c.vs;
+        EXPECT_EQ(s.PixelShader != nullptr, c.pixel) << c.ps;
+    }
+    // A failed reload empties a loaded field.
+    TTirraShader s(&gpu.render);
+    s.LoadPixelShader("data\\shader\\ps_bloom.bin");
+    ASSERT_NE(s.PixelShader, nullptr);
+    s.LoadPixelShader(empty);
+    EXPECT_EQ(s.PixelShader, nullptr);
+    EXPECT_EQ(s.VertexShaderVersion >> 8, 2u);
+    EXPECT_EQ(s.PixelShaderVersion >> 8, 2u);
+}
+
+// Binding: on binds this object's two (an empty one unbinds its kind), off unbinds both
+// whoever bound them, and every switch flushes the batch.
+TEST_F(ShaderScene, SetShaderStateBindsAndFlushes) {
+    TTirraShader lit(&gpu.render), bloom(&gpu.render);
+    lit.LoadShaders("data\\shader\\vs_normalspecular.bin", "data\\shader\\ps_normalspecular.bin");
+    bloom.LoadPixelShader("data\\shader\\ps_bloom.bin");
+    IDirect3DDevice9* d = gpu.render.Device;
+    auto bound = [&] {
+        IDirect3DVertexShader9* v = nullptr;
+        IDirect3DPixelShader9* p = nullptr;
+        d->GetVertexShader(&v);
+        d->GetPixelShader(&p);
+        std::pair<void*, void*> r{v, p};
+        if (v) v->Release();
+        if (p) p->Release();
+        return r;
+    };
+    lit.SetShaderState(true);
+    EXPECT_EQ(bound(), (std::pair<void*, void*>{lit.VertexShader, lit.PixelShader}));
+    bloom.SetShaderState(true);
+    EXPECT_EQ(bound(), (std::pair<void*, void*>{nullptr, bloom.PixelShader}));
+    lit.SetShaderState(false);
+    EXPECT_EQ(bound(), (std::pair<void*, void*>{nullptr, nullptr}));
+
+    gpu.render.AddRect(0, 0, 10, 10, 0, 0, 1, 1, 0xFFFFFFFF);
+    ASSERT_GT(gpu.render.VertexCount, 0u);
+    lit.SetShaderState(false);  // no binding changes, still a flush
+    EXPECT_EQ(gpu.render.VertexCount, 0u);
+}
+
+// A device without shader support refuses the files; the object stays empty and harmless.
+TEST(ShaderSceneNoShaders, DeviceWithoutShadersLeavesObjectsEmpty) {
+    test::GpuTestOptions options;
+    options.shaders = false;
+    GpuTestRender gpu(options);
+    ASSERT_TRUE(gpu.Ready());
+    TTirraShader s(&gpu.render);
+    s.LoadShaders("data\\shader\\vs_normalspecular.bin", "data\\shader\\ps_normalspecular.bin");
+    EXPECT_EQ(s.VertexShader, nullptr);
+    EXPECT_EQ(s.PixelShader, nullptr);
+    EXPECT_LT(s.PixelShaderVersion >> 8, 2u);
+    s.SetShaderState(true);
+    s.SetShaderState(false);
+}
+
+}  // namespace
+}  // namespace wendry
