@@ -279,6 +279,34 @@ TEST_F(TirraRenderTest, RenderTargetDrawnBackCoversTheScreenTexelForPixel) {
     }
 }
 
+// The bloom pass draws the render target's texture into the render target itself: each
+// rectangle reads the target as it was before the rectangle was drawn.
+TEST_F(TirraRenderTest, DrawingATargetIntoItselfReadsItsPreviousContent) {
+    auto pattern = [](int x, int y) { return 0xFF000000u | uint32_t(x * 3 & 0xFF) << 16 | uint32_t(y & 0xFF) << 8; };
+    IDirect3DTexture9* source = test::MakeTexture(gpu.render.Device, 128, 128, pattern);
+    gpu.render.CreateRenderTarget(1024, 768, 1);  // the projection is the back buffer's
+    {
+        TTirraTexture image(&gpu.render), target(&gpu.render);
+        image.AssignTexture(source, 128, 128);
+        target.AssignTexture(gpu.render.GetRenderTargetTexture(1), 1024, 768);
+        gpu.render.SetBlendMode(bmNone);
+        gpu.render.Device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+        gpu.render.Device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+        gpu.render.RenderToTarget(true, 1);
+        image.Draw(0, 0, 0xFFFFFFFF);
+        target.Draw(1, 0, 0xFFFFFFFF);  // shifted one pixel right onto itself
+        const std::vector<uint8_t> shifted = gpu.ReadBack();
+        gpu.render.RenderToTarget(false, 0);
+        int wrong = 0;
+        for (int y = 0; y < 128; ++y)
+            for (int x = 1; x < 128; ++x) wrong += GpuTestRender::Pixel(shifted, 1024, x, y) != pattern(x - 1, y);
+        EXPECT_EQ(wrong, 0);
+        gpu.render.Device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+        gpu.render.Device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+        for (uint8_t s = 0; s < 8; ++s) gpu.render.SetTexture(s, nullptr);
+    }
+}
+
 TEST_F(TirraRenderTest, PresentScalesTheWholeBackBufferToTheWindow) {
     GpuTestRender small(test::GpuTestOptions{640, 480});
     ASSERT_TRUE(small.Ready());
