@@ -194,8 +194,8 @@ TEST_F(ShaderScene, ShockwaveRingTravelsOutwards) {
     bloom.LoadPixelShader("data\\shader\\ps_bloom.bin");
     shock.LoadPixelShader("data\\shader\\ps_shockwave.bin");
     ASSERT_NE(shock.PixelShader, nullptr);
-    // A fine checkerboard makes every displacement visible.
-    IDirect3DTexture9* checks = test::MakeTexture(gpu.render.Device, 64, 64, [](int x, int y) {
+    // A fine checkerboard over the whole screen makes every displacement visible.
+    IDirect3DTexture9* checks = test::MakeTexture(gpu.render.Device, 1024, 1024, [](int x, int y) {
         return ((x / 4 + y / 4) & 1) ? 0xFFA0A0A0u : 0xFF202020u;
     });
     gpu.render.CreateRenderTarget(kW, kH, 0);
@@ -208,7 +208,7 @@ TEST_F(ShaderScene, ShockwaveRingTravelsOutwards) {
     gpu.render.RenderToTarget(true, 0);
     gpu.Clear(0xFF000000);
     gpu.render.SetTexture(0, checks);
-    gpu.render.AddRect(0, 0, kW, kH, 0, 0, 16, 12, 0xFFFFFFFF);
+    gpu.render.AddRect(0, 0, kW, kH, 0, 0, 1, 0.75, 0xFFFFFFFF);
     gpu.render.RenderToTarget(false, 0);
     bloom.SetShaderState(true);
     gpu.render.RenderToTarget(true, 1);
@@ -249,7 +249,8 @@ TEST_F(ShaderScene, ShockwaveRingTravelsOutwards) {
             }
         return n ? double(d) / n : 0.0;
     };
-    // Radius = 4 screen heights per second of age: 0.12 * 768 = 92 px early, 0.4 * 768 = 307 px late.
+    // Radius = 4 screen heights per second of age: 0.12 * 768 = 92 px early, 0.4 * 768 = 307 px late;
+    // the ring reaches 54 px to either side.
     EXPECT_GT(changed(early, 512, 384, 75, 110), 0.2);
     EXPECT_LT(changed(early, 512, 384, 160, 400), 0.02);
     EXPECT_GT(changed(late, 512, 384, 290, 325), 0.2);
@@ -257,7 +258,7 @@ TEST_F(ShaderScene, ShockwaveRingTravelsOutwards) {
     EXPECT_LT(changed(late, 512, 384, 380, 700), 0.02);
     // Round on screen and centred where c0 says.
     EXPECT_GT(changed(corner, 0.2 * kW, 0.3 * kH, 140, 170), 0.2);
-    EXPECT_LT(changed(corner, 0.2 * kW, 0.3 * kH, 0, 110), 0.02);
+    EXPECT_LT(changed(corner, 0.2 * kW, 0.3 * kH, 0, 90), 0.02);
     checks->Release();
 }
 

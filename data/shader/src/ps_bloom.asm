@@ -1,22 +1,22 @@
 ; ps_bloom: soft glow around the bright parts of the frame, the frame itself left sharp.
 ;
 ; Sampler s0: the frame (1024 x 768, filtered linearly). Input t0: its texture coordinate.
-; Sixteen taps on two rings (2.5 and 6 pixels, the outer one turned by 22.5 degrees) sit
+; Sixteen taps on two rings (3 and 7 pixels, the outer one turned by 22.5 degrees) sit
 ; between texels, so each one averages four. Every tap passes only what exceeds the threshold
 ; (c9); the sum, weighted 1 for the inner and 0.6 for the outer ring, is added to the
 ; unblurred frame. Alpha is 1.
 ; Tap constants hold two offsets each: (a.x, a.y, b.y, b.x); .wzyx brings b into x and y.
 ps_2_0
-def c1, 0.00244141, 0, 0.00298971, 0.00541336
-def c2, 0.00172633, 0.00230178, 0.00721781, 0.00224229
-def c3, 0, 0.00325521, 0.00721781, -0.00224229
-def c4, -0.00172633, 0.00230178, 0.00298971, -0.00541336
-def c5, -0.00244141, 0, -0.00298971, -0.00541336
-def c6, -0.00172633, -0.00230178, -0.00721781, -0.00224229
-def c7, 0, -0.00325521, -0.00721781, 0.00224229
-def c8, 0.00172633, -0.00230178, -0.00298971, 0.00541336
+def c1, 0.00292969, 0, 0.003488, 0.00631558
+def c2, 0.0020716, 0.00276214, 0.00842078, 0.002616
+def c3, 0, 0.00390625, 0.00842078, -0.002616
+def c4, -0.0020716, 0.00276214, 0.003488, -0.00631558
+def c5, -0.00292969, 0, -0.003488, -0.00631558
+def c6, -0.0020716, -0.00276214, -0.00842078, -0.002616
+def c7, 0, -0.00390625, -0.00842078, 0.002616
+def c8, 0.0020716, -0.00276214, -0.003488, 0.00631558
 def c9, 0.62, 0.62, 0.62, 1
-def c10, 0.6, 0.16, 0, 1      ; outer ring weight; strength / total weight; 0; 1
+def c10, 0.6, 0.22, 0, 1      ; outer ring weight; strength / total weight; 0; 1
 dcl t0.xy
 dcl_2d s0
 texld r11, t0, s0

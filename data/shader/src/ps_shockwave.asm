@@ -10,7 +10,7 @@
 ps_2_0
 def c1, 1.33333333, 1, 0, 0    ; x scale so the ring is round on a 4:3 screen
 def c2, 4, 14.2857143, 5, 0.03 ; growth per second; 1 / width; fade per second; strength
-def c3, 1, 0.000001, 0.15, 0   ; 1; guard against the centre's zero distance; crest light
+def c3, 1, 0.000001, 0.1, 0   ; 1; guard against the centre's zero distance; crest light
 def c4, 0.75, 1, 0, 0          ; back to texture units
 def c5, 1.15, 0.85, 0, 0       ; red and blue displacement relative to green
 dcl t0.xy
