@@ -218,8 +218,12 @@ std::vector<char> ReadAll(const std::string& path) {
 
 // The data are made by the tool: running it again writes the same bytes as the committed files.
 TEST(ArtFiles, GeneratorReproducesTheCommittedFiles) {
-    const char* tools = std::getenv("WENDRY_TOOLS");
-    if (!tools) GTEST_SKIP() << "WENDRY_TOOLS not set";
+    // The tools directory comes from WENDRY_TOOLS, else it is the build's tools/ beside tests/.
+    std::string tools;
+    if (const char* env = std::getenv("WENDRY_TOOLS")) tools = env;
+    std::error_code ec;
+    if (tools.empty()) tools = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "tools";
+    if (!std::filesystem::exists(tools + "/make_art")) GTEST_SKIP() << "make_art not found in " << tools;
     char pattern[] = "/tmp/wendry-art-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     std::string out = pattern;
@@ -228,7 +232,7 @@ TEST(ArtFiles, GeneratorReproducesTheCommittedFiles) {
         ~Cleanup() { std::filesystem::remove_all(path); }
     } cleanup{out};
     std::string icon = out + "/WindowIcon.inc";
-    std::string cmd = std::string(tools) + "/make_art --out '" + out + "' --icon '" + icon + "'";
+    std::string cmd = "'" + tools + "/make_art' --out '" + out + "' --icon '" + icon + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     for (const TextureFile& f : kFiles) {
         SCOPED_TRACE(f.name);
