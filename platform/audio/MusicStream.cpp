@@ -82,8 +82,9 @@ size_t MusicStream::DecodeChunk(float* out, size_t maxFrames) {
     if (vorbis_) {
         for (;;) {
             const long got = vorbis_->Decode(out, maxFrames);
+            if (got > 0) damagedChunks_ = 0;
             if (got >= 0) return static_cast<size_t>(got);
-            // A damaged stretch mid-file: skip it and play on, unless the file is mostly damage.
+            // A damaged stretch mid-file: skip it and play on, unless nothing but damage follows.
             if (++damagedChunks_ > kMaxDamagedChunks) return 0;
         }
     }

@@ -27,6 +27,28 @@ bool Drain(PcmConverter& converter, std::vector<float>& out, size_t maxFrames) {
     }
 }
 
+uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+
+// Walks the RIFF chunks: every chunk must fit in the bytes present, and there must be a format
+// chunk and a non-empty data chunk. SDL's loader trusts declared chunk sizes for its
+// allocations, so a 100-byte file claiming 3 GB of samples never reaches it.
+bool WavChunksComplete(const uint8_t* data, size_t size) {
+    if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) return false;
+    bool format = false, samples = false;
+    size_t at = 12;
+    while (at + 8 <= size) {
+        const uint32_t length = Le32(data + at + 4);
+        if (length > size - at - 8) return false;
+        if (std::memcmp(data + at, "fmt ", 4) == 0) format = true;
+        if (std::memcmp(data + at, "data", 4) == 0) {
+            samples = length > 0;
+            break;  // the samples come after the format; nothing after them matters
+        }
+        at += 8 + size_t(length) + (length & 1);
+    }
+    return format && samples;
+}
+
 }  // namespace
 
 bool DecodeSound(const uint8_t* data, size_t size, std::vector<float>& out, size_t maxFrames) {
@@ -38,7 +60,7 @@ bool DecodeSound(const uint8_t* data, size_t size, std::vector<float>& out, size
 
 bool DecodeWav(const uint8_t* data, size_t size, std::vector<float>& out, size_t maxFrames) {
     out.clear();
-    if (size == 0 || size > 0x7fffffff) return false;
+    if (size > 0x7fffffff || !WavChunksComplete(data, size)) return false;
     // A data chunk shorter than its header says is a truncated file: refuse it rather than play
     // whatever part arrived (SDL's default would pad or drop silently).
     SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
