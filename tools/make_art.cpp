@@ -193,7 +193,7 @@ void DrawBee(Canvas& cv, int frame) {
             V2 l = Rotate(q, centre, -ang) - centre;
             // Glassy film with two veins along the wing and a sheen on its leading edge.
             float vein = std::min(std::fabs(l.y - width * 0.1f), std::fabs(l.y + width * 0.5f));
-            Color film = Mix(Hex(0x9ACCF0, 0.85f), Hex(0xE8FAFF, 0.55f), Smooth(0.3f, 1.2f, vein));
+            Color film = Mix(Hex(0x88BCE8, 0.85f), Hex(0xC8E8FF, 0.55f), Smooth(0.3f, 1.2f, vein));
             film = Mix(film, Hex(0xFFFFFF, 0.8f), Clamp01(-l.y / width) * 0.5f);
             return Mix(Hex(0x7AB0E0, 1.0f), film, Smooth(0.0f, 1.6f, -d));
         }, Relief::Bevel(5.0f, 0.8f, 1.5f), 0.35f);
@@ -263,7 +263,7 @@ void DrawScorpion(Canvas& cv, int frame) {
     const float legSwing[4] = {-0.25f, 0.0f, 0.25f, 0.45f};
     const float tailSway[4] = {-2.5f, 0.0f, 2.5f, 0.0f};
     float open = clawOpen[frame];
-    Color shell = Hex(0x1FC8A0), shellDark = Hex(0x0A5A5A), claw = Hex(0x5AF0B8);
+    Color shell = Hex(0x16AE8E), shellDark = Hex(0x0A4E52), claw = Hex(0x44D8A6);
     // Four pairs of legs.
     for (int i = 0; i < 4; ++i) {
         float y = 22 + i * 4.0f;
@@ -315,12 +315,12 @@ void DrawScorpion(Canvas& cv, int frame) {
     for (int i = 0; i < 3; ++i) {
         float y = 26 + i * 4.5f, r = 9.2f - i * 0.9f;
         cv.Fill([=](V2 p) { return SdEllipse(p, {cx, y}, {r, 3.4f}); }, [=](V2 p, float d) {
-            Color c = Mix(shell, Hex(0x8AFFD8), Clamp01(0.5f - (p.y - y) / 6));
+            Color c = Mix(shell, Hex(0x6AE6C0), Clamp01(0.5f - (p.y - y) / 6));
             return Mix(shellDark, c, Smooth(0.0f, 1.4f, -d));
         }, Relief::Dome(1.0f, 3.0f, 3.5f), 0.85f);
     }
     cv.Fill([&](V2 p) { return SdEllipse(p, {cx, 18}, {9.0f, 7.0f}); }, [=](V2 p, float d) {
-        Color c = Mix(Hex(0x7AFFD0), shell, Clamp01((p.y - 12) / 10));
+        Color c = Mix(Hex(0x62E8BC), shell, Clamp01((p.y - 12) / 10));
         return Mix(shellDark, c, Smooth(0.0f, 1.5f, -d));
     }, Relief::Dome(1.0f, 3.5f, 4.5f), 0.95f);
     // Ridge down the back and two red eyes.
