@@ -34,7 +34,7 @@ const char* const KeyList =
 const char* const CreditsLines =
     "Author: Tirra Wendry team\rEmail: team@tirrawendry.example\rwww.tirrawendry.example";
 const char* const TechnologyLines =
-    "Tirra Engine (www.tirrawendry.example/engine)\rBass (www.tirrawendry.example/audio)";
+    "Tirra Engine (tirrawendry.example)\rBass (tirrawendry.example/audio)";
 
 void SetSprites(bool on) {
     if (ShaderNormalSpecular) ShaderNormalSpecular->SetShaderState(on);
