@@ -241,6 +241,24 @@ TEST_F(TirraRenderTest, DrawsUnderUnchangedStateMergeIntoOneGlDraw) {
     EXPECT_EQ(after.glDrawCalls - before.glDrawCalls, 1u);
 }
 
+// More vertices than one stream buffer holds: drawing moves on to the other buffer and back,
+// and every sprite still lands where it belongs.
+TEST_F(TirraRenderTest, SpritesDrawCorrectlyAcrossStreamBufferSwitches) {
+    BindWhite();
+    gpu.render.SetBlendMode(bmNone);
+    for (int round = 0; round < 4; ++round) {
+        gpu.Clear(0xFF000000);
+        for (int i = 0; i < 12000; ++i) {
+            const int x = (i * 7) % 1000, y = (i * 13) % 700;
+            gpu.render.AddRect(x, y, x + 2, y + 2, 0, 0, 1, 1, 0xFF00FF00);
+        }
+        const uint32_t colour = 0xFF000000u | uint32_t(0x40 * (round + 1) - 1) << 16;
+        gpu.render.AddRect(1010, 750, 1020, 760, 0, 0, 1, 1, colour);
+        EXPECT_EQ(At(1015, 755), colour) << "round " << round;
+        EXPECT_EQ(At(7, 13), 0xFF00FF00u) << "round " << round;
+    }
+}
+
 TEST_F(TirraRenderTest, RenderTargetDrawnBackCoversTheScreenTexelForPixel) {
     auto pattern = [](int x, int y) { return 0xFF000000u | uint32_t(x & 0xFF) << 16 | uint32_t(y & 0xFF) << 8 | 0x5Au; };
     IDirect3DTexture9* source = test::MakeTexture(gpu.render.Device, 1024, 1024, pattern);

@@ -211,10 +211,12 @@ bool GlDevice::Initialize(HWND window, const D3DPRESENT_PARAMETERS& params, DWOR
 
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
-    glGenBuffers(1, &streamBuffer_);
-    glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
-    streamSize_ = kStreamBytes;
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(streamSize_), nullptr, GL_STREAM_DRAW);
+    glGenBuffers(2, streams_);
+    for (int i = 1; i >= 0; --i) {
+        glBindBuffer(GL_ARRAY_BUFFER, streams_[i]);
+        streamSizes_[i] = kStreamBytes;
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kStreamBytes), nullptr, GL_STREAM_DRAW);
+    }
     glGenSamplers(8, samplers_);
     staging_.resize(kStagingBytes);
     if (!programs_.Initialize()) return false;
@@ -293,7 +295,9 @@ GlDevice::~GlDevice() {
     programs_.Clear();
     glDeleteSamplers(8, samplers_);
     if (feedbackTexture_) glDeleteTextures(1, &feedbackTexture_);
-    glDeleteBuffers(1, &streamBuffer_);
+    for (GLsync& fence : streamFences_)
+        if (fence) glDeleteSync(fence);
+    glDeleteBuffers(2, streams_);
     glDeleteVertexArrays(1, &vao_);
     glDeleteFramebuffers(1, &backFramebuffer_);
     glDeleteRenderbuffers(1, &depthBuffer_);
@@ -707,15 +711,29 @@ void GlDevice::DrawArrays(GLenum mode, GLint first, GLsizei count) {
 }
 
 GLint GlDevice::UploadVertices(const uint8_t* data, size_t bytes, UINT stride) {
-    glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, streams_[streamIndex_]);
     size_t offset = (streamPos_ + stride - 1) / stride * stride;
-    if (offset + bytes > streamSize_) {
-        // Orphan: the driver keeps the old storage for draws in flight and hands out a new one.
-        if (bytes > streamSize_) {
-            streamSize_ = bytes * 2;
-            attributesDirty_ = true;
+    if (offset + bytes > streamSizes_[streamIndex_]) {
+        // Full: mark where its last draw ends and continue in the other buffer.
+        if (streamFences_[streamIndex_]) glDeleteSync(streamFences_[streamIndex_]);
+        streamFences_[streamIndex_] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        streamIndex_ ^= 1;
+        glBindBuffer(GL_ARRAY_BUFFER, streams_[streamIndex_]);
+        bool idle = true;
+        if (GLsync fence = streamFences_[streamIndex_]) {
+            const GLenum status = glClientWaitSync(fence, 0, 0);
+            idle = status == GL_ALREADY_SIGNALED || status == GL_CONDITION_SATISFIED;
+            glDeleteSync(fence);
+            streamFences_[streamIndex_] = nullptr;
         }
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(streamSize_), nullptr, GL_STREAM_DRAW);
+        if (bytes > streamSizes_[streamIndex_]) {
+            streamSizes_[streamIndex_] = bytes * 2;
+            idle = false;
+        }
+        // Still in use: orphan it, so the driver keeps the old storage for the draws in flight
+        // and hands out new storage instead of waiting.
+        if (!idle) glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(streamSizes_[streamIndex_]), nullptr, GL_STREAM_DRAW);
+        attributesDirty_ = true;  // the attributes point into the other buffer
         offset = 0;
     }
     if (attributesDirty_ || stride != attributeStride_ || declaration_ != attributeDeclaration_) SetupAttributes(stride);

@@ -131,8 +131,14 @@ private:
     // The back buffer and the depth buffer every target shares.
     GLuint backTexture_ = 0, backFramebuffer_ = 0, depthBuffer_ = 0;
     std::unique_ptr<GlSurface> backBuffer_;
-    GLuint vao_ = 0, streamBuffer_ = 0;
-    size_t streamSize_ = 0, streamPos_ = 0;
+    // Two stream buffers used in turn: when one is full, drawing moves to the other, which is
+    // reused as it is if the GPU has finished with it (its fence passed) and orphaned if not.
+    GLuint vao_ = 0;
+    GLuint streams_[2] = {};
+    size_t streamSizes_[2] = {};
+    GLsync streamFences_[2] = {};
+    int streamIndex_ = 0;
+    size_t streamPos_ = 0;
     GLuint samplers_[8] = {};
     GLuint feedbackTexture_ = 0;
     UINT feedbackWidth_ = 0, feedbackHeight_ = 0;
