@@ -1,7 +1,11 @@
 #pragma once
-// The main program's three callbacks for TTirraApp and the application object they share:
-// AppCreate builds every resource while the window is being created, AppProcess runs one
-// frame, AppDestroy releases everything and writes the settings back.
+// The main program's three callbacks for TTirraApp and what they share:
+//   AppCreate   builds every resource while the window is being created, in a fixed order
+//               (render device, shader test, font, textures, shader-only resources, audio, game);
+//   AppProcess  runs one frame: the shell's function keys, the game's step, the drawing (plain,
+//               or through the bloom and shockwave passes), the overlay texts, presentation;
+//   AppDestroy  releases everything in order and writes the settings back.
+// The resources live in the asset table (game/Assets.h).
 #include "app/TirraApp.h"
 
 namespace wendry {
@@ -11,5 +15,23 @@ extern TTirraApp* App;
 void AppCreate(HWND Wnd);
 void AppProcess();
 void AppDestroy();
+
+// The function keys (F2..F9, and Escape on the title screen), then the game's update.
+void HandleHotkeys();
+
+// One volume step of 0.1 (computed in extended precision). Only the bound in the direction of
+// the step applies: a step down that reaches 0 or below gives exactly 0, a step up that reaches
+// 1 or above gives exactly 1; anything else is rounded to single precision.
+float VolumeStepDown(float Volume);
+float VolumeStepUp(float Volume);
+
+// Music control: the stream follows MusicEnabled and MusicVolume.
+void ApplyMusicVolume();  // sets the stream's volume when music is enabled
+void PlayMusic();         // plays (resumes) the stream when music is enabled
+void PauseMusic();        // pauses the stream, whatever the setting
+
+// Shader support as the device reports it: both major versions (bits 8-15) ANDed together
+// must be at least 2, i.e. vertex and pixel shader model 2.0 or higher for Direct3D 9 devices.
+bool ShaderVersionsSupported(uint32_t VertexShaderVersion, uint32_t PixelShaderVersion);
 
 }  // namespace wendry

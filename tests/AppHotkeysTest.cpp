@@ -1,0 +1,95 @@
+// The shell's function keys without a device: the volume steps and their bounds, each key's
+// effect and the clearing of its entry, and the shader-version test of start-up.
+#include <gtest/gtest.h>
+
+#include "app/MainProgram.h"
+#include "game/Settings.h"
+
+namespace wendry {
+namespace {
+
+TEST(VolumeSteps, FromTheDefaultDownToSilenceAndUpToFull) {
+    float v = 0.8f;  // the default as loaded
+    for (int press = 1; press <= 8; ++press) {
+        v = VolumeStepDown(v);
+        if (press < 8) {
+            EXPECT_GT(v, 0.0f) << press;
+        }
+    }
+    EXPECT_EQ(v, 0.0f);
+    EXPECT_EQ(VolumeStepDown(v), 0.0f);  // further presses leave it
+    v = 0.0f;
+    for (int press = 1; press <= 10; ++press) {
+        v = VolumeStepUp(v);
+        if (press < 10) {
+            EXPECT_LT(v, 1.0f) << press;
+        }
+    }
+    EXPECT_EQ(v, 1.0f);
+    EXPECT_EQ(VolumeStepUp(v), 1.0f);
+}
+
+TEST(VolumeSteps, OnlyTheBoundInTheStepsDirectionApplies) {
+    struct Case { float from; bool up; float to; };
+    const Case cases[] = {
+        {1.7f, false, static_cast<float>(1.7f - 0.1L)},   // a file's 1.7 comes down by 0.1
+        {1.7f, true, 1.0f},
+        {-0.5f, true, static_cast<float>(-0.5f + 0.1L)},  // below 0 goes up by 0.1
+        {-0.5f, false, 0.0f},
+        {0.05f, false, 0.0f},
+        {0.95f, true, 1.0f},
+        {0.5f, true, 0.6f},
+        {0.5f, false, 0.4f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.up ? VolumeStepUp(c.from) : VolumeStepDown(c.from), c.to) << c.from << (c.up ? " up" : " down");
+    }
+}
+
+TEST(ShaderTest, BothMajorVersionsMustReachTwo) {
+    struct Case { uint32_t vs, ps; bool ok; };
+    const Case cases[] = {
+        {0x0101, 0x0200, false}, {0x0200, 0x0300, true}, {0x0300, 0x0300, true}, {0x0200, 0x0200, true},
+        {0x0000, 0x0000, false}, {0x0300, 0x0104, false}, {0xFFFE0200, 0xFFFF0200, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ShaderVersionsSupported(c.vs, c.ps), c.ok) << std::hex << c.vs << " " << c.ps;
+}
+
+TEST(Hotkeys, EachKeyActsOnceAndClearsItsEntry) {
+    ResetKeys();
+    ShowFPS = PostEffects = SoundsEnabled = MusicEnabled = false;
+    SoundVolume = 0.5f;
+    MusicVolume = 0.5f;
+    for (uint8_t key : {VK_F9, VK_F2, VK_F3, VK_F4, VK_F5, VK_F7}) KeyReleased[key] = 1;
+    KeyReleased[VK_ESCAPE] = 1;
+    KeyReleased[VK_F1] = 1;
+    HandleHotkeys();
+    EXPECT_TRUE(ShowFPS);
+    EXPECT_TRUE(PostEffects);
+    EXPECT_TRUE(SoundsEnabled);
+    EXPECT_TRUE(MusicEnabled);
+    EXPECT_EQ(SoundVolume, 0.4f);
+    EXPECT_EQ(MusicVolume, 0.4f);
+    for (uint8_t key : {VK_F9, VK_F2, VK_F3, VK_F4, VK_F5, VK_F7}) EXPECT_EQ(KeyReleased[key], 0) << int(key);
+    // Escape and F1 belong to the game.
+    EXPECT_EQ(KeyReleased[VK_ESCAPE], 1);
+    EXPECT_EQ(KeyReleased[VK_F1], 1);
+
+    for (uint8_t key : {VK_F9, VK_F2, VK_F3, VK_F4, VK_F6, VK_F8}) KeyReleased[key] = 1;
+    HandleHotkeys();
+    EXPECT_FALSE(ShowFPS);
+    EXPECT_FALSE(PostEffects);
+    EXPECT_FALSE(SoundsEnabled);
+    EXPECT_FALSE(MusicEnabled);
+    EXPECT_EQ(SoundVolume, 0.5f);
+    EXPECT_EQ(MusicVolume, 0.5f);
+
+    // Nothing released: nothing changes.
+    HandleHotkeys();
+    EXPECT_FALSE(ShowFPS);
+    EXPECT_EQ(SoundVolume, 0.5f);
+    ResetKeys();
+}
+
+}  // namespace
+}  // namespace wendry

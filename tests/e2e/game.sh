@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# End to end: the real executable under Xvfb, driven with xdotool.
+#   * the window: title "Tirra Wendry", 640 x 480 client area centred on the screen;
+#   * logos -> title (Space) -> new game (Space) -> pause (Escape) -> title (Escape) -> quit
+#     (Escape), each screen checked to differ from the one before on a screenshot;
+#   * exit status 0, config.ini's four sound and music keys written back and every other line
+#     kept, score.wdr created (4 bytes);
+#   * SIGTERM closes the game like the close box (settings written, exit status 0);
+#   * without OpenGL 3.3 the game says so on stderr and exits with status 1.
+# Runs in a temporary copy of the layout (executable, config.ini, data/) so the repository's own
+# config.ini and score.wdr are not touched. Env: WENDRY_BUILD (unused: the build puts the
+# executable at the repository root).
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+exe="$repo/wendry"
+[ -x "$exe" ] || { echo "no executable at $exe"; exit 1; }
+for tool in Xvfb xdotool xwininfo import compare; do
+    command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+cleanup() {
+    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; [ -f "$work/stderr" ] && sed 's/^/  game: /' "$work/stderr"; exit 1; }
+
+# The layout the game expects: config.ini beside the executable, data/ in the current directory.
+cp "$exe" "$work/wendry"
+ln -s "$repo/data" "$work/data"
+cat >"$work/config.ini" <<'INI'
+; end-to-end settings
+[screen]
+resolution=1
+
+[graphics]
+postEffects=1
+
+[sounds]
+enable=1
+volume=0.8
+
+[music]
+enable=1
+volume=1
+name=starfall_drive.ogg
+INI
+cp "$work/config.ini" "$work/config.before"
+
+# A display of our own.
+for n in $(seq 90 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
+done
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+
+start_game() {
+    (cd "$work" && SDL_AUDIODRIVER=dummy exec ./wendry 2>"$work/stderr") &
+    game_pid=$!
+    window=$(timeout 30 xdotool search --sync --name '^Tirra Wendry$' | head -1) || fail "no window titled Tirra Wendry"
+}
+
+wait_exit() {  # wait_exit <seconds>: sets status
+    local i
+    for i in $(seq $(( $1 * 10 ))); do
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$game_pid" 2>/dev/null && fail "the game did not end"
+    status=0
+    wait "$game_pid" || status=$?
+    game_pid=""
+}
+
+shot() {  # shot <name>: the window's client area as PNG
+    import -window "$window" "$work/$1.png" 2>/dev/null || fail "screenshot $1"
+}
+
+differs() {  # differs <a> <b>: the two screenshots differ in a good number of pixels
+    local n
+    n=$(compare -metric AE -fuzz 8% "$work/$1.png" "$work/$2.png" null: 2>&1 || true)
+    n=${n%% *}
+    [ "${n%.*}" -gt 2000 ] 2>/dev/null || fail "screen '$2' looks like '$1' ($n pixels differ)"
+}
+
+key() {  # key <name>: press and release in the game's window, then let frames run
+    xdotool key --window "$window" "$1"
+    sleep "${2:-1.5}"
+}
+
+# ---- a session: logos, title, game, pause, title, quit ---------------------------------------
+start_game
+xdotool windowfocus "$window" 2>/dev/null || true
+eval "$(xwininfo -id "$window" | awk '/Absolute upper-left X/{print "x="$4} /Absolute upper-left Y/{print "y="$4} /Width:/{print "w="$2} /Height:/{print "h="$2}')"
+[ "$w" = 640 ] && [ "$h" = 480 ] || fail "client area ${w}x${h}, expected 640x480"
+[ "$x" = $(( 1280 / 2 - 320 )) ] && [ "$y" = $(( 1024 / 2 - 240 )) ] || fail "window at $x,$y, not centred"
+
+sleep 1.5
+shot logo
+key space; shot title
+differs logo title
+key space; shot playing
+differs title playing
+key Escape; shot paused
+differs playing paused
+key Escape; shot title2
+differs paused title2
+key Escape 0.5
+wait_exit 15
+[ "$status" = 0 ] || fail "exit status $status after Escape on the title"
+
+# Settings: the four keys written back (0.8 as the single it became), every other line kept.
+expected=$(sed -e 's/^volume=0.8$/volume=0.800000011920929/' "$work/config.before")
+[ "$(cat "$work/config.ini")" = "$expected" ] || { diff "$work/config.before" "$work/config.ini"; fail "config.ini not written back as expected"; }
+[ -f "$work/score.wdr" ] || fail "score.wdr not created"
+[ "$(stat -c %s "$work/score.wdr")" = 4 ] || fail "score.wdr is not 4 bytes"
+
+# ---- SIGTERM is a close: the settings are still written ------------------------------------
+cp "$work/config.before" "$work/config.ini"
+start_game
+sleep 1.5
+kill -TERM "$game_pid"
+wait_exit 15
+[ "$status" = 0 ] || fail "exit status $status after SIGTERM"
+[ "$(cat "$work/config.ini")" = "$expected" ] || fail "config.ini not written back after SIGTERM"
+
+# ---- No OpenGL 3.3: a clear message and exit status 1 --------------------------------------
+# The offscreen driver cannot show a message box, so the report is stderr alone (a box under
+# Xvfb would wait for a click).
+cp "$work/config.before" "$work/config.ini"
+status=0
+(cd "$work" && MESA_GL_VERSION_OVERRIDE=3.2 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+    timeout 30 ./wendry 2>"$work/stderr") || status=$?
+[ "$status" = 1 ] || fail "exit status $status without OpenGL 3.3"
+grep -q "OpenGL 3.3" "$work/stderr" || fail "no message about OpenGL 3.3"
+cmp -s "$work/config.before" "$work/config.ini" || fail "config.ini changed by a failed start"
+
+echo "e2e game: passed"
