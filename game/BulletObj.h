@@ -5,10 +5,11 @@
 #include <cstdint>
 
 #include "game/GameObj.h"
+#include "game/ObjectPool.h"
 
 namespace wendry {
 
-class TBulletObj : public TGameObj {
+class TBulletObj : public TGameObj, public TObjectPool<TBulletObj> {
 public:
     TBulletObj(TGameObj* owner, TGame* game);
     ~TBulletObj() override;  // releases the light and stops the trail

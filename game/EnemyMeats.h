@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/GameObj.h"
+#include "game/ObjectPool.h"
 
 namespace wendry {
 
@@ -18,7 +19,7 @@ struct TMeatPiece {
     uint8_t Pattern;
 };
 
-class TEnemyMeats : public TGameObj {
+class TEnemyMeats : public TGameObj, public TObjectPool<TEnemyMeats> {
 public:
     TEnemyMeats(const TEnemyObj* enemy, TGame* game);
 

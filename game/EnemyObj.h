@@ -5,6 +5,7 @@
 
 #include "game/FxPoint.h"
 #include "game/GameObj.h"
+#include "game/ObjectPool.h"
 
 namespace wendry {
 
@@ -16,7 +17,7 @@ extern const uint8_t ChargerPoints[4];
 // The formation from the top row down: (kind + 1, number of aliens).
 extern const uint8_t ConvoyRows[6][2];
 
-class TEnemyObj : public TGameObj {
+class TEnemyObj : public TGameObj, public TObjectPool<TEnemyObj> {
 public:
     TEnemyObj(TGame* game, float x, float y);
 

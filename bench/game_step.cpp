@@ -1,0 +1,112 @@
+// Cost of one world step of the game logic (no drawing) in a busy scene: a full convoy with
+// several chargers diving and shooting, the ship firing every 500 ms, debris falling and the
+// real particle effects running; and how many heap allocations a frame makes on average
+// ("allocs/frame": bullets, debris and new convoys are allocated when they appear, not per frame).
+// Runs from the repository root (it loads data/particle/*.pee); the high-score file goes to /tmp.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "engine/TirraTexture.h"
+#include "game/Assets.h"
+#include "game/Game.h"
+#include "game/Settings.h"
+#include "particles/ParticleEngine.h"
+#include "platform/base/Random.h"
+#include "platform/window/FrameState.h"
+
+namespace {
+std::atomic<uint64_t> g_allocations{0};
+}  // namespace
+
+// Counting replacement of the global allocation functions (malloc-backed on both sides).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace wendry {
+namespace {
+
+std::unique_ptr<TTirraTexture> SizedTexture(int32_t w, int32_t h, int32_t pw = 0, int32_t ph = 0) {
+    auto t = std::make_unique<TTirraTexture>(nullptr);
+    t->TextureWidth = t->SpriteWidth = w;
+    t->TextureHeight = t->SpriteHeight = h;
+    t->PatternWidth = pw;
+    t->PatternHeight = ph;
+    return t;
+}
+
+struct BusyWorld {
+    std::unique_ptr<TTirraTexture> ship = SizedTexture(64, 64), enemy = SizedTexture(256, 256, 64, 64),
+                                   bullet = SizedTexture(4, 8), meats = SizedTexture(128, 128, 32, 32),
+                                   parts = SizedTexture(128, 32, 32, 32);
+    std::unique_ptr<TGame> game;
+
+    BusyWorld() {
+        TexShip = ship.get();
+        TexEnemy = enemy.get();
+        TexBullet = bullet.get();
+        TexMeats = meats.get();
+        TexParts = parts.get();
+        SoundsEnabled = false;
+        HighScoreFileName = "/tmp/wendry-bench-score.wdr";
+        SetRandSeed(42);
+        ElapsedMs = 0;
+        game = std::make_unique<TGame>();
+        game->NewGame();
+        Step(300);  // convoy in formation, ship active
+        KeyDown[VK_SPACE] = 1;
+    }
+    ~BusyWorld() {
+        KeyDown[VK_SPACE] = 0;
+        game.reset();
+        std::remove("/tmp/wendry-bench-score.wdr");
+    }
+
+    void Step(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            ElapsedMs += 16;
+            DeltaTime = 0.016f;
+            game->Update();
+        }
+    }
+};
+
+void BM_WorldStep(benchmark::State& state) {
+    BusyWorld world;
+    TGame& g = *world.game;
+    uint64_t frames = 0;
+    const uint64_t allocationsBefore = g_allocations.load();
+    for (auto _ : state) {
+        // A charger every 30 frames, and lives topped up so that rams never end the game.
+        if (frames % 30 == 0) {
+            g.AttackInterval = 0;
+            g.Ship->Lives = 5;
+        }
+        ElapsedMs += 16;
+        DeltaTime = 0.016f;
+        g.Update();
+        ++frames;
+        benchmark::DoNotOptimize(g.Score);
+    }
+    state.counters["allocs/frame"] =
+        benchmark::Counter(static_cast<double>(g_allocations.load() - allocationsBefore) / static_cast<double>(frames));
+    state.counters["aliens"] = g.Enemies.Count();
+    state.counters["bullets"] = g.Bullets.Count();
+    state.counters["particles"] = static_cast<double>(g.ParticleEngine->Particles.size());
+}
+BENCHMARK(BM_WorldStep);
+
+}  // namespace
+}  // namespace wendry
