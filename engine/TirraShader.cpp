@@ -10,8 +10,8 @@ namespace wendry {
 TTirraShader::TTirraShader(TTirraRender* Render) : Render(Render) {
     D3DCAPS9 caps{};
     if (Render && Render->Device && Render->Device->GetDeviceCaps(&caps) == D3D_OK) {
-        VertexShaderVersion = caps.VertexShaderVersion & 0xFFFF;
-        PixelShaderVersion = caps.PixelShaderVersion & 0xFFFF;
+        VertexShaderVersion = caps.VertexShaderVersion;
+        PixelShaderVersion = caps.PixelShaderVersion;
     }
 }
 

@@ -299,8 +299,8 @@ TEST_F(ShaderScene, LoadFailuresLeaveTheFieldEmpty) {
     ASSERT_NE(s.PixelShader, nullptr);
     s.LoadPixelShader(empty);
     EXPECT_EQ(s.PixelShader, nullptr);
-    EXPECT_EQ(s.VertexShaderVersion >> 8, 2u);
-    EXPECT_EQ(s.PixelShaderVersion >> 8, 2u);
+    EXPECT_EQ(D3DSHADER_VERSION_MAJOR(s.VertexShaderVersion), 2u);
+    EXPECT_EQ(D3DSHADER_VERSION_MAJOR(s.PixelShaderVersion), 2u);
 }
 
 // Binding: on binds this object's two (an empty one unbinds its kind), off unbinds both
@@ -343,7 +343,7 @@ TEST(ShaderSceneNoShaders, DeviceWithoutShadersLeavesObjectsEmpty) {
     s.LoadShaders("data\\shader\\vs_normalspecular.bin", "data\\shader\\ps_normalspecular.bin");
     EXPECT_EQ(s.VertexShader, nullptr);
     EXPECT_EQ(s.PixelShader, nullptr);
-    EXPECT_LT(s.PixelShaderVersion >> 8, 2u);
+    EXPECT_LT(D3DSHADER_VERSION_MAJOR(s.PixelShaderVersion), 2u);
     s.SetShaderState(true);
     s.SetShaderState(false);
 }
