@@ -99,13 +99,16 @@ void BM_TirraRender(benchmark::State& state) {
     state.counters["gl_draws/frame"] = frame.glDrawCalls;
 }
 
-// SDL_Renderer with the opengl backend, batching on, into a 1024 x 768 target texture.
+// SDL_Renderer with the opengl backend, batching on, linear filtering, into a 1024 x 768
+// target texture.
 struct SdlRenderer {
     SdlRenderer() {
         SDL_InitSubSystem(SDL_INIT_VIDEO);
         SDL_GL_ResetAttributes();
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
         SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+        // Linear filtering as the engine's samplers use (the engine adds mipmaps on top).
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         window = SDL_CreateWindow("bench", 0, 0, 1024, 768, SDL_WINDOW_HIDDEN);
         renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
         if (!renderer) return;

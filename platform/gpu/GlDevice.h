@@ -94,6 +94,8 @@ public:
     // For the device's own objects.
     void MakeCurrent();
     GLuint DepthBuffer() const { return depthBuffer_; }
+    UINT BackBufferWidth() const { return width_; }
+    UINT BackBufferHeight() const { return height_; }
     // A resource changed GL bindings behind the device's back: rebind before the next draw.
     void RestoreFramebuffer() { dirty_ = true; }
     void RestoreTexture0() { dirty_ = true; }

@@ -67,8 +67,10 @@ GlTexture* GlTexture::Create(GlDevice* device, UINT width, UINT height, UINT lev
         glBindFramebuffer(GL_FRAMEBUFFER, texture->framebuffer_);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->texture_, 0);
         // The device's depth buffer goes with every target, as Direct3D keeps the depth-stencil
-        // surface when the render target changes.
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, device->DepthBuffer());
+        // surface when the render target changes. A target larger than the depth buffer goes
+        // without: GL would clip its drawing to the smaller attachment.
+        if (width <= device->BackBufferWidth() && height <= device->BackBufferHeight())
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, device->DepthBuffer());
         const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
         device->RestoreFramebuffer();
         if (status != GL_FRAMEBUFFER_COMPLETE) {
