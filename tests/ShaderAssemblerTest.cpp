@@ -52,6 +52,10 @@ TEST(ShaderAssembler, KnownEncodings) {
         {"vs_2_x", "if_ge r0.x, c1.y", {0x02030029, 0x80000000, 0xA0550001}},
         {"vs_2_0", "mova a0.x, r1.w", {0x0200002E, 0xB0010000, 0x80FF0001}},
         {"vs_2_0", "sub oFog, v0.z, c3", {0x03000003, 0xC00F0001, 0x90AA0000, 0xA0E40003}},
+        {"ps_2_x", "(p0) add r0, r1, r2", {0x14000002, 0x800F0000, 0xB0E41000, 0x80E40001, 0x80E40002}},
+        {"ps_2_x", "(!p0.y) mov r0.x, r1", {0x13000001, 0x80010000, 0xBD551000, 0x80E40001}},
+        {"ps_2_x", "setp_gt p0, r0, r1", {0x0301005E, 0xB00F1000, 0x80E40000, 0x80E40001}},
+        {"vs_2_x", "breakp p0.x", {0x01000060, 0xB0001000}},
     };
     for (const Case& c : cases) {
         const auto a = AssembleShader(std::string(c.version) + "\n" + c.line + "\n", false);
@@ -104,6 +108,7 @@ TEST(ShaderAssembler, DisassemblyAssemblesToTheSameTokens) {
         "ps_2_0\ndcl v1.xyz\ndcl_pp t2\ndcl_cube s3\ndcl_volume s4\ntexldb_pp r0, t2, s3\ntexld r1, r0, s4\n"
         "texkill t2.xyz\ncmp_sat r2.yw, -r0, r1.yzxw, c31.z\ndp2add r3, r0, r1, c2.x\nmov oC1, r3\nmov oDepth, r3.x\n",
         "vs_2_x\ndcl_position v0\nif_lt v0.x, c0.y\nbreak_ne c1.x, -c2.z\nendif\nmov oPos, v0\n",
+        "ps_2_x\ndcl t0\nsetp_le p0.xz, t0, c1\n(!p0.z) mul_sat r0.xy, t0, c2\nif !p0.x\nmov oC0, r0\nendif\n",
     };
     for (const char* src : sources) {
         const auto a = AssembleShader(src, false);

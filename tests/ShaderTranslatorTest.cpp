@@ -250,6 +250,45 @@ TEST_F(ShaderTranslatorGl, FlowControlWithConstants) {
     }
 }
 
+// The 2_x additions: p0 set per component by setp and used for predicated writes, if, breakp;
+// comparing if and break.
+TEST_F(ShaderTranslatorGl, PredicationAndComparisonsIn2x) {
+    const OpCase pixel[] = {
+        {"predicated write", "mov r0, c1\nsetp_lt p0, c0, c1\n(p0) mov r0, c0", {kC0[0], kC0[1], kC1[2], kC0[3]}, 0},
+        {"negated predicate", "mov r0, c1\nsetp_lt p0, c0, c1\n(!p0) mov r0, c0", {kC1[0], kC1[1], kC0[2], kC1[3]}, 0},
+        {"predicate swizzle", "mov r0, c1\nsetp_lt p0, c0, c1\n(p0.z) mov r0, c0", kC1, 0},
+        {"predicated masked", "mov r0, c1\nsetp_ge p0, c0, c0\n(p0) add r0.yw, c0, c0", {kC1[0], 2 * kC0[1], kC1[2], 2 * kC0[3]}, 0},
+        {"setp mask keeps the rest", "mov r0, c1\nsetp_lt p0, c0, c1\nsetp_gt p0.x, c0, c1\n(p0) mov r0, c0",
+         {kC1[0], kC0[1], kC1[2], kC0[3]}, 0},
+        {"if on p0", "setp_eq p0.y, c0, c0\nif p0.y\nmov r0, c2\nelse\nmov r0, c3\nendif", kC2, 0},
+        {"if_lt", "if_lt c1.x, c0.x\nmov r0, c2\nelse\nmov r0, c3\nendif", kC3, 0},
+    };
+    for (const OpCase& c : pixel) {
+        ShaderDraw d = Quad(kPassVs, std::string("ps_2_x\n") + c.body + "\nmov oC0, r0\n");
+        d.psConstF = {{0, kC0}, {1, kC1}, {2, kC2}, {3, kC3}};
+        ExpectNear(Centre(Draw(d)), c.expected, 1e-6f, c.name);
+    }
+    const OpCase vertex[] = {
+        {"breakp", "defi i0, 10, 0, 0, 0\nrep i0\nadd r0, r0, c3.w\nsetp_ge p0.x, r0.x, c3.x\nbreakp p0.x\nendrep\nmov oT0, r0",
+         Splat(2.0f), 0},
+        {"break_ge", "defi i0, 10, 0, 0, 0\nrep i0\nadd r0, r0, c3.w\nbreak_ge r0.x, c1.x\nendrep\nmov oT0, r0", Splat(2.0f), 0},
+        {"break", "defi i0, 10, 0, 0, 0\nrep i0\nadd r0, r0, c3.w\nbreak\nendrep\nmov oT0, r0", Splat(1.0f), 0},
+        {"callnz on p0", "setp_ne p0, c0, c0\ncallnz l1, !p0.w\nmov oT0, r0\nmov oPos, v0\nret\nlabel l1\nmov r0, c2\nret", kC2, 0},
+    };
+    for (const OpCase& c : vertex) {
+        std::string body = c.body;
+        if (body.find("ret") == std::string::npos) body += "\nmov oPos, v0\n";
+        ShaderDraw d = Quad(std::string("vs_2_x\ndcl_position v0\n") + body + "\n", kPassPs);
+        d.vsConstF = {{0, kC0}, {1, kC1}, {2, kC2}, {3, kC3}};
+        ExpectNear(Centre(Draw(d)), c.expected, 1e-6f, c.name);
+    }
+    // Not in the 2_0 profiles.
+    for (const char* text : {"ps_2_0\nsetp_lt p0, c0, c1\n", "vs_2_0\ndcl_position v0\nif_lt v0.x, c0.x\nendif\n"}) {
+        const auto t = AsmRaw(text);
+        EXPECT_FALSE(TranslateShader(t.data(), t.size()).ok) << text;
+    }
+}
+
 // Texture sampling: plain, projected, biased; and texkill.
 TEST_F(ShaderTranslatorGl, TextureInstructions) {
     ShaderDraw::Texture tex;

@@ -220,6 +220,18 @@ public:
             Version(Lower(s));
             return;
         }
+        predicate_ = 0;
+        if (!s.empty() && s.front() == '(') {
+            // (p0), (!p0), (p0.x): the instruction is predicated.
+            const size_t close = s.find(')');
+            if (close == std::string_view::npos) throw SyntaxError{"missing ) after the predicate"};
+            std::vector<uint32_t> w;
+            Src(s.substr(1, close - 1), w);
+            if (w.size() != 1 || ((w[0] >> 28) & 7) != (kRegPredicate & 7) || ((w[0] >> 11) & 3) != (kRegPredicate >> 3))
+                throw SyntaxError{"an instruction can only be predicated on p0"};
+            predicate_ = w[0];
+            s = Trim(s.substr(close + 1));
+        }
         size_t sp = 0;
         while (sp < s.size() && !std::isspace(static_cast<unsigned char>(s[sp]))) ++sp;
         const std::string mnemonic = Lower(s.substr(0, sp));
@@ -233,6 +245,8 @@ public:
     }
 
 private:
+    uint32_t predicate_ = 0;  // predicate token of the current statement, 0 for none
+
     void Version(const std::string& s) {
         std::string v = s;
         for (char& c : v)
@@ -286,7 +300,10 @@ private:
 
     void Emit(uint16_t opcode, uint8_t control, const std::vector<uint32_t>& operands) {
         if (operands.size() > 15) throw SyntaxError{"too many operand words"};
-        tokens.push_back(opcode | (static_cast<uint32_t>(control) << 16) | (static_cast<uint32_t>(operands.size()) << 24));
+        if (predicate_ && (opcode == kOpDcl || opcode == kOpDef || opcode == kOpDefI || opcode == kOpDefB))
+            throw SyntaxError{"declarations cannot be predicated"};
+        tokens.push_back(opcode | (static_cast<uint32_t>(control) << 16) | (static_cast<uint32_t>(operands.size()) << 24) |
+                         (predicate_ ? 0x10000000u : 0u));
         tokens.insert(tokens.end(), operands.begin(), operands.end());
     }
 
@@ -348,6 +365,10 @@ private:
                               std::to_string(ops.size())};
         size_t k = 0;
         if (info->hasDst) Dst(ops[k++], resultMod, w);
+        if (predicate_) {
+            if (!info->hasDst) throw SyntaxError{"'" + base + "' cannot be predicated"};
+            w.push_back(predicate_);
+        }
         for (; k < ops.size(); ++k) Src(ops[k], w);
         Emit(info->opcode, control, w);
     }

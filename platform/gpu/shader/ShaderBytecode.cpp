@@ -14,8 +14,8 @@ constexpr uint8_t VX = kInVs2x;
 constexpr uint8_t PX = kInPs2x;
 constexpr uint8_t T = kTexture;
 
-// Opcodes usable in SM2 token streams. Entries without profile flags (setp, texldl, breakp) are
-// decoded and disassembled but not translated.
+// Opcodes usable in SM2 token streams. Entries without profile flags (texldl) are decoded and
+// disassembled but not translated.
 constexpr OpcodeInfo kOpcodes[] = {
     {"nop", kOpNop, false, 0, 0, V | P, 1},
     {"mov", kOpMov, true, 1, 1, V | P, 1},
@@ -76,9 +76,9 @@ constexpr OpcodeInfo kOpcodes[] = {
     {"dsx", kOpDsx, true, 1, 1, PX, 2},
     {"dsy", kOpDsy, true, 1, 1, PX, 2},
     {"texldd", kOpTexLdd, true, 4, 4, PX | T, 3},
-    {"setp", kOpSetp, true, 2, 2, 0, 1},
+    {"setp", kOpSetp, true, 2, 2, VX | PX, 1},
     {"texldl", kOpTexLdl, true, 2, 2, T, 2},
-    {"breakp", kOpBreakp, false, 1, 1, 0, 1},
+    {"breakp", kOpBreakp, false, 1, 1, VX | PX, 3},
 };
 
 std::string Hex(uint32_t v) {

@@ -109,6 +109,7 @@ bool DisassembleShader(const uint32_t* tokens, size_t count, std::string& text, 
                 const char* c = ComparisonName(ins.control);
                 line += std::string("_") + (c ? c : "??");
             }
+            if (ins.predicated) line = "(" + SrcText(st, ins.predicate) + ") " + line;
             if (ins.hasDst) line += ResultMods(ins.dst.resultMod);
             bool first = true;
             auto sep = [&] {

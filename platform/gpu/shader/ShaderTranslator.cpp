@@ -213,7 +213,17 @@ private:
         return Fail(ins, "cannot read " + Name(o) + " here");
     }
 
+    // The predicate register p0 of the 2_x profiles, read whole or through a swizzle, maybe negated.
+    bool CheckPredicate(const Instruction& ins, const Operand& o) {
+        if (!x_) return Fail(ins, "the predicate register needs a 2_x profile");
+        if (o.type != kRegPredicate || o.number != 0 || o.relative) return Fail(ins, "needs p0, found " + Name(o));
+        if (o.srcMod != 0 && o.srcMod != 13) return Fail(ins, "a predicate takes only the ! modifier");
+        return true;
+    }
+
+    // A boolean condition: b# in both profiles, p0 in 2_x.
     bool CheckBoolSrc(const Instruction& ins, const Operand& o) {
+        if (o.type == kRegPredicate) return CheckPredicate(ins, o);
         if (o.type != kRegConstBool || o.number > 15 || o.relative)
             return Fail(ins, "needs a boolean constant b0..b15, found " + Name(o));
         if (o.srcMod != 0 && o.srcMod != 13) return Fail(ins, "a boolean takes only the ! modifier");
@@ -312,7 +322,12 @@ private:
             const OpcodeInfo* info = FindOpcode(op);
             const uint8_t need = vs_ ? (x_ ? kInVs2x : kInVs20) : (x_ ? kInPs2x : kInPs20);
             if (!(info->flags & need)) return Fail(ins, std::string("not available in ") + (vs_ ? "vs" : "ps") + (x_ ? "_2_x" : "_2_0"));
-            if (ins.predicated) return Fail(ins, "predication is not supported");
+            if (ins.predicated) {
+                // Predication applies to instructions that write a register through a mask.
+                if (!info->hasDst || op == kOpMova || op == kOpTexKill || op == kOpSetp)
+                    return Fail(ins, "cannot be predicated");
+                if (!CheckPredicate(ins, ins.predicate)) return false;
+            }
 
             if (op == kOpLabel) {
                 if (!blocks.empty()) return Fail(ins, "label inside a block");
@@ -346,8 +361,20 @@ private:
             switch (op) {
             case kOpIf:
                 if (!CheckBoolSrc(ins, ins.src[0])) return false;
-                if (ins.src[0].srcMod) return Fail(ins, "if takes a boolean without modifier");
+                if (ins.src[0].srcMod && ins.src[0].type != kRegPredicate)
+                    return Fail(ins, "if takes a boolean without modifier");
                 blocks.push_back(Block::If);
+                break;
+            case kOpSetp:
+                if (!CompareOp(ins.control)) return Fail(ins, "bad comparison");
+                if (ins.dst.type != kRegPredicate || ins.dst.number != 0 || ins.dst.relative || ins.dst.mask == 0 ||
+                    ins.dst.resultMod || ins.dst.shift)
+                    return Fail(ins, "setp writes p0");
+                if (!CheckSrcGeneral(ins, ins.src[0]) || !CheckSrcGeneral(ins, ins.src[1])) return false;
+                break;
+            case kOpBreakp:
+                if (loopDepth == 0) return Fail(ins, "break outside a loop");
+                if (!CheckPredicate(ins, ins.src[0])) return false;
                 break;
             case kOpIfc:
                 if (!CompareOp(ins.control)) return Fail(ins, "bad comparison");
@@ -546,7 +573,14 @@ private:
         return e;
     }
 
+    // One component of p0 (the swizzle's first), maybe negated.
+    std::string PredScalar(const Operand& o) const {
+        const std::string e = std::string("p0.") + kComp[o.swizzle & 3];
+        return o.srcMod == 13 ? "!" + e : e;
+    }
+
     std::string BoolExpr(const Operand& o) const {
+        if (o.type == kRegPredicate) return PredScalar(o);
         std::string e = defB_.count(o.number) ? (defB_.at(o.number) ? "true" : "false") : "cb[" + std::to_string(o.number) + "]";
         return o.srcMod == 13 ? "!" + e : e;
     }
@@ -576,6 +610,16 @@ private:
     void Assign(const Operand& dst, std::string value) {
         if (dst.resultMod & 1) value = "clamp(" + value + ", 0.0, 1.0)";
         const std::string name = DstName(dst);
+        if (cur_ && cur_->predicated) {
+            // Each written component keeps its old value where its predicate channel is false.
+            const Operand& p = cur_->predicate;
+            std::string pred = "p0";
+            if (p.swizzle != 0xE4) pred += "." + SwizzleLetters(p.swizzle);
+            if (p.srcMod == 13) pred = "not(" + pred + ")";
+            const std::string m = MaskLetters(dst.mask);
+            Line(name + "." + m + " = mix(" + name + "." + m + ", (" + value + ")." + m + ", " + pred + "." + m + ");");
+            return;
+        }
         if (dst.mask == 0xF) {
             Line(name + " = " + value + ";");
         } else {
@@ -588,7 +632,10 @@ private:
         return Scalar(ins.src[0]) + " " + CompareOp(ins.control) + " " + Scalar(ins.src[1]);
     }
 
+    const Instruction* cur_ = nullptr;  // the instruction being generated
+
     void Emit(const Instruction& ins) {
+        cur_ = &ins;
         const Operand* s = ins.src;
         auto A = [&] { return Src(s[0]); };
         auto B = [&] { return Src(s[1]); };
@@ -714,6 +761,14 @@ private:
             Line("}");
             return;
         case kOpBreak: Line("break;"); return;
+        case kOpBreakp: Line("if (" + PredScalar(s[0]) + ") break;"); return;
+        case kOpSetp: {
+            static const char* const kFn[] = {"", "greaterThan", "equal", "greaterThanEqual", "lessThan", "notEqual",
+                                              "lessThanEqual"};
+            const std::string m = MaskLetters(ins.dst.mask);
+            Line("p0." + m + " = " + kFn[ins.control & 7] + "(" + A() + ", " + B() + ")." + m + ";");
+            return;
+        }
         case kOpBreakc: Line("if (" + Cond(ins) + ") break;"); return;
         case kOpCall: Line("sub_" + std::to_string(s[0].number) + "();"); return;
         case kOpCallNz: Line("if (" + BoolExpr(s[1]) + ") sub_" + std::to_string(s[0].number) + "();"); return;
@@ -744,7 +799,9 @@ private:
             g += "vec4 oD0 = vec4(0.0);\nvec4 oD1 = vec4(0.0);\n";
             for (int k = 0; k < 8; ++k) g += "vec4 oT" + std::to_string(k) + " = vec4(0.0);\n";
             g += "ivec4 a0 = ivec4(0);\n";
-        } else {
+        }
+        if (x_) g += "bvec4 p0 = bvec4(false);\n";
+        if (!vs_) {
             for (int k = 0; k < 2; ++k)
                 if (psColorDecl_ & (1 << k)) g += "in vec4 v_Color" + std::to_string(k) + ";\n";
             for (int k = 0; k < 8; ++k)
