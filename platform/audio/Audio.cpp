@@ -21,6 +21,11 @@ namespace {
 struct Library {
     AudioMixer mixer;
     SDL_AudioDeviceID device = 0;
+    // The device goes first: its callback must not run while the mixer is being destroyed
+    // (also when the program ends without BASS_Free).
+    ~Library() {
+        if (device != 0) SDL_CloseAudioDevice(device);  // waits for a running callback to return
+    }
 };
 
 std::unique_ptr<Library> g_library;
@@ -78,11 +83,9 @@ bool BASS_Init(int device, uint32_t /*freq*/, uint32_t /*flags*/, void* /*win*/,
 
 bool BASS_Free() {
     if (!g_library) return false;
-    if (g_library->device != 0) {
-        SDL_CloseAudioDevice(g_library->device);  // waits for a running callback to return
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    const bool hadDevice = g_library->device != 0;
     g_library.reset();
+    if (hadDevice) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return true;
 }
 
