@@ -24,9 +24,16 @@ TGame::TGame() {
     LoadHighScore();
     State = gsLogo1;
     ParticleEngine = new TParticleEngine(Render, TexParts);
-    SparkFx = ParticleEngine->LoadEffect("data\\particle\\spark.pee");
-    FlashFx = ParticleEngine->LoadEffect("data\\particle\\flash.pee");
-    BlueFx = ParticleEngine->LoadEffect("data\\particle\\blueq.pee");
+    try {
+        SparkFx = ParticleEngine->LoadEffect("data\\particle\\spark.pee");
+        FlashFx = ParticleEngine->LoadEffect("data\\particle\\flash.pee");
+        BlueFx = ParticleEngine->LoadEffect("data\\particle\\blueq.pee");
+    } catch (...) {
+        // A missing or short effect file ends the program with its message; free what exists.
+        delete ParticleEngine;
+        ParticleEngine = nullptr;
+        throw;
+    }
     Ship = new TShipObj(this, 0, 0);
     Ship->Reset();
     EnemyComparer = new TEnemyComparer();

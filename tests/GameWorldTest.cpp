@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <vector>
 
 #include "game/Assets.h"
 #include "game/Game.h"
+#include "platform/base/Exception.h"
 #include "platform/window/FrameState.h"
 #include "tests/support/GameWorld.h"
 
@@ -84,6 +87,21 @@ TEST(GameCreate, StartsOnTheFirstLogoWithAnEmptyWorldAndIdleLights) {
     EXPECT_EQ(BlueFx, 2);
     g.ClearWorld();  // on empty lists: only the particles are stopped
     EXPECT_EQ(g.Enemies.Count() + g.Bullets.Count() + g.Meats.Count(), 0);
+}
+
+TEST(GameCreate, MissingOrShortEffectFileIsAnErrorNamingIt) {
+    for (bool shorten : {false, true}) {
+        GameWorld world(1, 1000, false);
+        const std::string path = world.PathOf("data/particle/flash.pee");
+        std::filesystem::remove(path);
+        if (shorten) std::ofstream(path, std::ios::binary) << "short";
+        try {
+            world.CreateGame();
+            ADD_FAILURE() << "no error";
+        } catch (const FileError& error) {
+            EXPECT_NE(std::string(error.what()).find("flash.pee"), std::string::npos) << error.what();
+        }
+    }
 }
 
 TEST(GameLights, TwoLightsForThreeShipBulletsAndReleaseOnFree) {
