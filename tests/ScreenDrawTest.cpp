@@ -381,6 +381,30 @@ TEST_P(ScreenDraw, BackgroundScrollsDownAndRepeats) {
     EXPECT_EQ(mismatched, 0);
 }
 
+// After the game's drawing, sampler 0 clamps again and the sprite shader is off: a texture half
+// red, half green drawn with U running to 2 shows green (the clamped edge) on its right half, in
+// exactly its texel colours.
+TEST_P(ScreenDraw, DrawLeavesSamplerClampedAndShaderOff) {
+    TGame& g = screen->G();
+    g.NewGame();
+    screen->Step(250);
+    TTirraTexture probe(&screen->gpu.render);
+    probe.AssignTexture(test::MakeTexture(screen->gpu.render.Device, 8, 8,
+                                          [](int x, int) { return x < 4 ? 0xFFFF0000u : 0xFF00FF00u; }),
+                        8, 8);
+    screen->gpu.render.BeginRender();
+    screen->gpu.Clear(0xFF000000);
+    screen->gpu.render.SetBlendMode(bmSrcAlpha);
+    g.Draw();
+    probe.DrawRect(100, 400, 300, 440, 0, 0, 2, 1, 0xFFFFFFFF);
+    screen->gpu.render.FlushBuffer();
+    const Frame f = screen->gpu.ReadBack();
+    screen->gpu.render.EndRender();
+    EXPECT_EQ(GpuTestRender::Pixel(f, kW, 120, 420), 0xFFFF0000u);
+    EXPECT_EQ(GpuTestRender::Pixel(f, kW, 230, 420), 0xFF00FF00u);  // U 1.3: wrap would give red
+    EXPECT_EQ(GpuTestRender::Pixel(f, kW, 280, 420), 0xFF00FF00u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Shaders, ScreenDraw, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "WithShaders" : "WithoutShaders"; });
 
