@@ -90,6 +90,10 @@ vs "64 0 0 255" 'mov oD0, c4.x\nif b3\nmov oD0, c5\nendif\nmov oD0.yzw, c6' --vb
 vs "128 64 0 255" 'mov oD0, c4.x\nif b3\nmov oD0, c5\nendif\nmov oD0.zw, c6' --vb 3=1 --vc 6=0.25,0,0,1
 vs "191 191 191 255" 'mov r1, c5.z\nloop aL, i2\nadd r1, r1, c4.x\nendloop\nmov oD0, r1\nmov oD0.w, c4.w' --vi 2=5,0,1,0
 vs "64 128 191 255" 'mov oD0, v1' --color FF4080BF
+# The shockwave pass ignores the undefined fourth component of c0, even when it is NaN.
+sw() { "$tools/shader_probe" --size 64x48 --ps data/shader/ps_shockwave.bin --texture 0=data/texture/tirra.png \
+         --pc 0=0.5,0.5,0.02,"$1" --at 10,10 --at 32,12 --at 40,30 --at 32,24; }
+check "shockwave ignores c0.w" "$(sw 0)" "$(sw nan)"
 # The device reports no shader support to a probe that asks for none; here shaders work, so a
 # vertex shader that is not one fails to load.
 set +e

@@ -15,8 +15,9 @@ def c4, 0.75, 1, 0, 0          ; back to texture units
 def c5, 1.15, 0.85, 0, 0       ; red and blue displacement relative to green
 dcl t0.xy
 dcl_2d s0
-add r0, t0, -c0
-mul r1, r0, c1
+mov r1, c1.z                    ; zero: c0.w is undefined and must not reach any result
+add r0.xy, t0, -c0
+mul r1.xy, r0, c1
 dp3 r2.x, r1, r1
 add r2.x, r2.x, c3.y
 rsq r2.y, r2.x                  ; 1 / distance
