@@ -3,6 +3,7 @@
 // damaged and foreign files give no sound and, through BASS_SampleLoad, handle 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -140,18 +141,24 @@ TEST_F(AudioSampleLoad, GoodFilesLoadFromFileAndMemoryBadOnesGiveZero) {
     EXPECT_EQ(BASS_SampleLoad(false, "tests/fixtures/audio/no_such_file.wav", 0, 0, 3, flags), 0u);
     EXPECT_EQ(BASS_SampleLoad(false, "", 0, 0, 3, flags), 0u);
     EXPECT_EQ(BASS_SampleLoad(false, "tests/fixtures/audio", 0, 0, 3, flags), 0u) << "a directory";
-    EXPECT_EQ(BASS_SampleLoad(false, nullptr, 0, 0, 3, flags), 0u);
+    EXPECT_EQ(BASS_SampleLoad(false, static_cast<const void*>(nullptr), 0, 0, 3, flags), 0u);
+    EXPECT_EQ(BASS_SampleLoad(false, static_cast<const wchar_t*>(nullptr), 0, 0, 3, flags), 0u);
     EXPECT_EQ(BASS_SampleLoad(false, (kDir + "tone_mono16_44100.wav").c_str(), 0, 0, 0, flags), 0u) << "max 0";
 }
 
 TEST_F(AudioSampleLoad, BackslashPathsAndFileWindows) {
     EXPECT_NE(BASS_SampleLoad(false, "tests\\fixtures\\audio\\tone_mono16_44100.wav", 0, 0, 3, BASS_UNICODE), 0u);
+    // Wide and UTF-16 paths, as a caller keeping file names in 16-bit strings passes them.
+    EXPECT_NE(BASS_SampleLoad(false, L"tests\\fixtures\\audio\\tone_mono16_44100.wav", 0, 0, 3, BASS_UNICODE), 0u);
+    EXPECT_NE(BASS_SampleLoad(false, u"tests\\fixtures\\audio\\tone_mono_44100.ogg", 0, 0, 3, BASS_UNICODE), 0u);
+    EXPECT_NE(BASS_StreamCreateFile(false, L"tests/fixtures/audio/loop_stereo_44100.ogg", 0, 0, BASS_SAMPLE_LOOP), 0u);
+    EXPECT_NE(BASS_StreamCreateFile(false, u"tests/fixtures/audio/loop_stereo_44100.ogg", 0, 0, BASS_SAMPLE_LOOP), 0u);
+    EXPECT_EQ(BASS_SampleLoad(false, L"tests/fixtures/audio/t\u00f6ne.wav", 0, 0, 3, 0), 0u) << "no such file";
 
     // A sound stored inside a larger file, found by offset and length.
     const auto wav = Bytes(kDir + "tone_mono16_44100.wav");
-    std::vector<uint8_t> container(100, 0xAB);
-    container.insert(container.end(), wav.begin(), wav.end());
-    container.insert(container.end(), 50, 0xCD);
+    std::vector<uint8_t> container(100 + wav.size() + 50, 0xAB);
+    std::copy(wav.begin(), wav.end(), container.begin() + 100);
     const std::string path = ::testing::TempDir() + "audio_container.bin";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(container.data()), container.size());
     const auto size = static_cast<uint32_t>(wav.size());

@@ -44,6 +44,48 @@ std::unique_ptr<ByteSource> OpenSource(bool mem, const void* file, uint64_t offs
     return ByteSource::FromFile(static_cast<const char*>(file), offset, length);
 }
 
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::string Utf8FromWide(const wchar_t* text) {
+    std::string out;
+    for (; text && *text; ++text) {
+        const auto c = static_cast<char32_t>(*text);
+        AppendUtf8(out, c > 0x10FFFF || (c >= 0xD800 && c < 0xE000) ? char32_t(0xFFFD) : c);
+    }
+    return out;
+}
+
+std::string Utf8FromUtf16(const char16_t* text) {
+    std::string out;
+    for (; text && *text; ++text) {
+        char32_t c = *text;
+        if (c >= 0xD800 && c < 0xDC00 && text[1] >= 0xDC00 && text[1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(text[1]) - 0xDC00);
+            ++text;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;  // an unpaired surrogate
+        }
+        AppendUtf8(out, c);
+    }
+    return out;
+}
+
 }  // namespace
 
 AudioMixer* CurrentAudioMixer() { return g_library ? &g_library->mixer : nullptr; }
@@ -101,6 +143,18 @@ HSAMPLE BASS_SampleLoad(bool mem, const void* file, uint64_t offset, uint32_t le
     return g_library->mixer.AddSample(std::move(pcm), max, flags);
 }
 
+HSAMPLE BASS_SampleLoad(bool mem, const wchar_t* file, uint64_t offset, uint32_t length, uint32_t max,
+                        uint32_t flags) {
+    if (mem || !file) return 0;  // a wide string names a file; memory comes as const void*
+    return BASS_SampleLoad(false, static_cast<const void*>(Utf8FromWide(file).c_str()), offset, length, max, flags);
+}
+
+HSAMPLE BASS_SampleLoad(bool mem, const char16_t* file, uint64_t offset, uint32_t length, uint32_t max,
+                        uint32_t flags) {
+    if (mem || !file) return 0;
+    return BASS_SampleLoad(false, static_cast<const void*>(Utf8FromUtf16(file).c_str()), offset, length, max, flags);
+}
+
 bool BASS_SampleFree(HSAMPLE handle) { return g_library && g_library->mixer.FreeSample(handle); }
 
 HCHANNEL BASS_SampleGetChannel(HSAMPLE handle, bool /*onlynew*/) {
@@ -114,6 +168,18 @@ HSTREAM BASS_StreamCreateFile(bool mem, const void* file, uint64_t offset, uint6
     if (!stream) return 0;
     stream->StartFeeder();
     return g_library->mixer.AddStream(std::move(stream));
+}
+
+HSTREAM BASS_StreamCreateFile(bool mem, const wchar_t* file, uint64_t offset, uint64_t length,
+                              uint32_t flags) {
+    if (mem || !file) return 0;
+    return BASS_StreamCreateFile(false, static_cast<const void*>(Utf8FromWide(file).c_str()), offset, length, flags);
+}
+
+HSTREAM BASS_StreamCreateFile(bool mem, const char16_t* file, uint64_t offset, uint64_t length,
+                              uint32_t flags) {
+    if (mem || !file) return 0;
+    return BASS_StreamCreateFile(false, static_cast<const void*>(Utf8FromUtf16(file).c_str()), offset, length, flags);
 }
 
 bool BASS_StreamFree(HSTREAM handle) { return g_library && g_library->mixer.FreeStream(handle); }

@@ -9,8 +9,9 @@
 // nothing (returns 0 / false), so a game without audio runs silent without checking results.
 // Calls are made from one thread (the game's); they never wait on decoding.
 //
-// File names are UTF-8 paths; "data\sound\shot1.wav" style backslashes are accepted.
-// BASS_UNICODE is accepted in the flags and changes nothing (paths are always UTF-8 here).
+// File names are UTF-8 paths; "data\sound\shot1.wav" style backslashes are accepted. Wide and
+// UTF-16 strings are accepted too (overloads below). BASS_UNICODE is accepted in the flags and
+// changes nothing: the path's type says what it is.
 #include <cstdint>
 
 namespace wendry {
@@ -48,6 +49,13 @@ bool BASS_Free();
 HSAMPLE BASS_SampleLoad(bool mem, const void* file, uint64_t offset, uint32_t length, uint32_t max,
                         uint32_t flags);
 
+// The same for a path given as a wide (UTF-32 wchar_t) or UTF-16 string, for callers that keep
+// file names in 16-bit strings; converted to UTF-8. (Passing nullptr needs a cast to pick one.)
+HSAMPLE BASS_SampleLoad(bool mem, const wchar_t* file, uint64_t offset, uint32_t length, uint32_t max,
+                        uint32_t flags);
+HSAMPLE BASS_SampleLoad(bool mem, const char16_t* file, uint64_t offset, uint32_t length, uint32_t max,
+                        uint32_t flags);
+
 // Frees the sample and stops its channels. False for an unknown handle.
 bool BASS_SampleFree(HSAMPLE handle);
 
@@ -60,6 +68,11 @@ HCHANNEL BASS_SampleGetChannel(HSAMPLE handle, bool onlynew);
 // arguments as BASS_SampleLoad (length 0: to the end). With BASS_SAMPLE_LOOP it loops without
 // a gap. Returns 0 for a missing, empty or damaged file, or before BASS_Init.
 HSTREAM BASS_StreamCreateFile(bool mem, const void* file, uint64_t offset, uint64_t length,
+                              uint32_t flags);
+
+HSTREAM BASS_StreamCreateFile(bool mem, const wchar_t* file, uint64_t offset, uint64_t length,
+                              uint32_t flags);
+HSTREAM BASS_StreamCreateFile(bool mem, const char16_t* file, uint64_t offset, uint64_t length,
                               uint32_t flags);
 
 // Stops and frees the stream. False for an unknown handle.
