@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
         BASS_ChannelSetAttribute(channel, BASS_ATTRIB_VOL, 0.8f);
         BASS_ChannelPlay(channel, false);
         WaitWhilePlaying(channel, 5000);
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));  // a gap between sounds
         BASS_SampleFree(sample);
     }
     const char* musicName = "data\\music\\starfall_drive.ogg";

@@ -11,7 +11,7 @@ import struct, sys
 data = open(sys.argv[1], 'rb').read()
 samples = struct.unpack('<%dh' % (len(data) // 2), data[: len(data) // 2 * 2])
 seconds = len(samples) / 2 / 44100
-# Runs of sound separated by at least 0.15 s of silence.
+# Runs of sound separated by at least 80 ms of silence (the demo leaves 400 ms between sounds).
 runs, start, quiet = [], None, 0
 for i in range(0, len(samples), 2 * 441):   # 10 ms windows
     loud = max(abs(s) for s in samples[i:i + 2 * 441]) > 300
@@ -20,7 +20,7 @@ for i in range(0, len(samples), 2 * 441):   # 10 ms windows
         quiet = 0
     elif start is not None:
         quiet += 1
-        if quiet >= 15:
+        if quiet >= 8:
             runs.append((start, i)); start = None
 if start is not None: runs.append((start, len(samples)))
 peak = max(abs(s) for s in samples) if samples else 0
