@@ -100,6 +100,19 @@ TEST(AudioDevice, InitialisesOnceAndRefusesDevicesThatDoNotExist) {
     EXPECT_FALSE(BASS_ChannelPlay(music, false));
 }
 
+// Waits (up to 20 s) until the disk driver has written at least bytes: it writes in real time,
+// but a loaded machine can starve the audio thread, so wall-clock sleeps alone are not enough.
+void WaitForOutput(const std::string& path, size_t bytes) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        if (in && static_cast<size_t>(in.tellg()) >= bytes) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+constexpr size_t kBytesPerSecond = kMixRate * 4;
+
 // Runs the library on SDL's disk driver, which writes the device's output to a file in real
 // time, and returns what was written (signed 16-bit stereo frames).
 template <typename Play>
@@ -113,7 +126,7 @@ std::vector<int16_t> RecordDiskOutput(const std::string& name, Play play) {
             ADD_FAILURE() << "the disk audio driver did not open";
             return {};
         }
-        play();
+        play(path);
         BASS_Free();
     }
     const auto bytes = Bytes(path);
@@ -149,14 +162,16 @@ TEST(AudioDevice, DiskDriverPlaysTheShotAsMixed) {
     const auto bytes = Bytes("data/sound/shot1.wav");
     std::vector<float> pcm;
     ASSERT_TRUE(DecodeSound(bytes.data(), bytes.size(), pcm, kMaxSampleFrames));
-    const auto recorded = RecordDiskOutput("audio_disk_shot.raw", [] {
+    const auto recorded = RecordDiskOutput("audio_disk_shot.raw", [](const std::string& path) {
         const HSAMPLE shot = BASS_SampleLoad(false, "data\\sound\\shot1.wav", 0, 0, 3, BASS_UNICODE | BASS_SAMPLE_OVER_POS);
         ASSERT_NE(shot, 0u);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        WaitForOutput(path, kBytesPerSecond / 10);
         const HCHANNEL channel = BASS_SampleGetChannel(shot, false);
         BASS_ChannelSetAttribute(channel, BASS_ATTRIB_VOL, 0.8f);
         BASS_ChannelPlay(channel, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        for (int i = 0; i < 1000 && BASS_ChannelIsActive(channel) == BASS_ACTIVE_PLAYING; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the last block reaches the file
     });
     ASSERT_GT(recorded.size(), pcm.size());
     EXPECT_LE(LargestDifference(recorded, Expected(pcm, 0.8f)), 1);
@@ -168,12 +183,15 @@ TEST(AudioDevice, DiskDriverPlaysTheMusicFromItsStart) {
     std::vector<float> pcm;
     ASSERT_TRUE(DecodeSound(bytes.data(), bytes.size(), pcm, kMaxSampleFrames));
     pcm.resize(kMixRate / 2 * 2);  // the first half second
-    const auto recorded = RecordDiskOutput("audio_disk_music.raw", [] {
+    const auto recorded = RecordDiskOutput("audio_disk_music.raw", [](const std::string& path) {
         const HSTREAM music = BASS_StreamCreateFile(false, "data\\music\\starfall_drive.ogg", 0, 0, BASS_UNICODE | BASS_SAMPLE_LOOP);
         ASSERT_NE(music, 0u);
         BASS_ChannelSetAttribute(music, BASS_ATTRIB_VOL, 1.0f);
+        WaitForOutput(path, 1);
+        std::ifstream started(path, std::ios::binary | std::ios::ate);
+        const size_t before = started ? static_cast<size_t>(started.tellg()) : 0;
         BASS_ChannelPlay(music, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        WaitForOutput(path, before + kBytesPerSecond);  // the half second compared, and then some
     });
     const int difference = LargestDifference(recorded, Expected(pcm, 1.0f));
     EXPECT_GE(difference, 0);
