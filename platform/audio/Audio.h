@@ -34,8 +34,8 @@ constexpr uint32_t BASS_ACTIVE_PAUSED = 3;
 // Opens the output. device: -1 the default device, 0 no output (everything works, nothing is
 // heard; the mixer can still be rendered by hand), n >= 1 the n-th device SDL lists.
 // freq: the mix always runs at 44100 Hz (SDL converts if the hardware differs), so it is
-// accepted and unused, as are flags, win and clsid. False when no device opens or the library is already initialised; then
-// every load returns 0.
+// accepted and unused, as are flags, win and clsid. False when no device opens or the library
+// is already initialised; then every load returns 0.
 bool BASS_Init(int device, uint32_t freq, uint32_t flags, void* win, const void* clsid);
 
 // Stops all output and frees every sample, channel and stream. False when not initialised.
