@@ -131,19 +131,24 @@ void BM_UpdateDraw(benchmark::State& state) {
         state.SkipWithError("no GL device");
         return;
     }
-    const size_t before = g_allocations;
+    size_t timed = 0, presenting = 0;
     for (auto _ : state) {
         state.PauseTiming();
         scene.render->BeginRender();
         state.ResumeTiming();
+        size_t mark = g_allocations;  // the timer's own calls stay outside the count
         scene.engine->Update(kFrame);
         scene.engine->Draw();
         scene.render->FlushBuffer();
+        timed += g_allocations - mark;
         state.PauseTiming();
+        mark = g_allocations;
         scene.render->EndRender();  // presenting is the window's cost, not the engine's
+        presenting += g_allocations - mark;
         state.ResumeTiming();
     }
-    Report(state, scene, g_allocations - before);
+    Report(state, scene, timed);
+    state.counters["allocs_per_present"] = double(presenting) / double(state.iterations());
 }
 
 void BM_Update(benchmark::State& state) {
