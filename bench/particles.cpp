@@ -6,7 +6,8 @@
 //
 // Counters: live records, time per particle, and heap allocations per frame in the steady state
 // (every operator new of the program is counted; the engine should make none once its pool and
-// lists have grown to the steady size).
+// lists have grown to the steady size). Mesa's llvmpipe compiles new shader variants with LLVM
+// through operator new on an occasional draw: that shows as a small fraction per frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
