@@ -109,6 +109,9 @@ TEST(ShaderAssembler, DisassemblyAssemblesToTheSameTokens) {
         "texkill t2.xyz\ncmp_sat r2.yw, -r0, r1.yzxw, c31.z\ndp2add r3, r0, r1, c2.x\nmov oC1, r3\nmov oDepth, r3.x\n",
         "vs_2_x\ndcl_position v0\nif_lt v0.x, c0.y\nbreak_ne c1.x, -c2.z\nendif\nmov oPos, v0\n",
         "ps_2_x\ndcl t0\nsetp_le p0.xz, t0, c1\n(!p0.z) mul_sat r0.xy, t0, c2\nif !p0.x\nmov oC0, r0\nendif\n",
+        "vs_3_0\ndcl_position v0\ndcl_position o0\ndcl_texcoord3 o4.xy\nmov_sat o0, -v0_abs\nmov o4.xy, v0_abs.yx\n",
+        "ps_3_0\ndcl vPos.xy\ndcl vFace\ndcl_texcoord5_centroid v3\ndcl_2d s0\ndefi i0, 2, 0, 1, 0\n"
+        "loop aL, i0\nadd r0, r0, c[aL + 3]\nendloop\ntexldl r1, v3, s0\nadd r0, r0, vPos.x\nmul oC0, r0, vFace\n",
     };
     for (const char* src : sources) {
         const auto a = AssembleShader(src, false);

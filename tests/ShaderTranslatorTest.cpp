@@ -289,6 +289,48 @@ TEST_F(ShaderTranslatorGl, PredicationAndComparisonsIn2x) {
     }
 }
 
+// Shader model 3: stages linked by usage, _abs, loops and aL-relative constants in pixel
+// shaders, vPos; and what 3_0 no longer allows.
+TEST_F(ShaderTranslatorGl, ShaderModel3LinksByUsage) {
+    ShaderDraw d = Quad(
+        "vs_3_0\ndcl_position v0\ndcl_texcoord0 v1\ndcl_position o0\ndcl_texcoord2 o3\ndcl_color1 o5\n"
+        "mov o0, v0\nmov o3, v1\nmov_sat o5, c1\n",
+        "ps_3_0\ndcl_texcoord2 v1\ndcl_color1 v7\nadd r0, v1, v7\nmov oC0, r0\n");
+    d.vsConstF = {{1, kC1}};
+    ExpectNear(Centre(Draw(d)), {1.375f, 1.375f, 0.0f, 2.0f}, 1e-6f, "vs_3_0 to ps_3_0");
+
+    const OpCase pixel[] = {
+        {"abs and loop over constants", "defi i0, 3, 0, 1, 0\nmov r0, -c0_abs\nloop aL, i0\nadd r0, r0, c[aL]\nendloop",
+         {1.75f, 0.5f, -0.25f, 1.0f}, 1e-6f},
+        {"abs with swizzle", "mov r0, c1_abs.zyxw", {1.0f, 4.0f, 1.5f, 2.0f}, 0},
+    };
+    for (const OpCase& c : pixel) {
+        ShaderDraw p = Quad(kPassVs, std::string("ps_3_0\n") + c.body + "\nmov oC0, r0\n");
+        p.psConstF = {{0, kC0}, {1, kC1}, {2, kC2}, {3, kC3}};
+        ExpectNear(Centre(Draw(p)), c.expected, c.tolerance, c.name);
+    }
+    ShaderDraw pos = Quad(kPassVs, "ps_3_0\ndcl vPos.xy\nmov r0, vPos\nmov oC0, r0\n");
+    const auto image = Draw(pos);
+    if (!image.empty()) {
+        EXPECT_EQ(ShaderGlHarness::Pixel(image, 4, 2, 1)[0], 2.0f);
+    }
+
+    const char* rejected[] = {
+        "vs_3_0\ndcl_position v0\nmov oPos, v0\n",                       // 2_0 output registers
+        "vs_3_0\ndcl_position v0\ndcl_position o0\nmov o0, v0\nmov o2, v0\n",  // undeclared output
+        "ps_3_0\ndcl t0\nmov oC0, t0\n",                                // no t# in 3_0
+        "ps_3_0\ndcl_normal v0\nmov oC0, v0\n",                         // no varying for a normal
+        "ps_3_0\ndcl_texcoord0 v0\ndcl_color0 v1\nmov oC0, v2\n",      // undeclared input
+    };
+    for (const char* text : rejected) {
+        const auto t = AsmRaw(text);
+        EXPECT_FALSE(TranslateShader(t.data(), t.size()).ok) << text;
+    }
+    // _abs is a shader model 3 modifier.
+    const std::vector<uint32_t> abs20 = {0xFFFF0200, 0x02000001, 0x800F0800, 0xABE40000, 0x0000FFFF};
+    EXPECT_FALSE(TranslateShader(abs20.data(), abs20.size()).ok);
+}
+
 // Texture sampling: plain, projected, biased; and texkill.
 TEST_F(ShaderTranslatorGl, TextureInstructions) {
     ShaderDraw::Texture tex;
@@ -380,6 +422,8 @@ TEST_F(ShaderTranslatorGl, DamagedStreamsNeverYieldBrokenGlsl) {
         Asm("vs_2_0\ndcl_position v0\ndcl_texcoord0 v1\ndef c10, 1, 2, 3, 4\nmova a0.x, v1.x\nm4x4 oPos, v0, c0\n"
             "mov oT0, c[a0.x + 4]\nmov oD0, c10\n"),
         Asm("ps_2_0\ndcl t0.xy\ndcl_2d s0\ntexld r0, t0, s0\nmad_sat r1, r0, c0, -c1.x\ncmp r1, r1, r0, c2\nmov oC0, r1\n"),
+        Asm("ps_3_0\ndcl_texcoord0 v0\ndcl vPos.xy\ndefi i0, 2, 0, 1, 0\nloop aL, i0\nadd r0, r0, c[aL]\nendloop\n"
+            "add r0, r0, -v0_abs\nsetp_gt p0, r0, c1\n(p0) mov r0.xy, vPos\nmov oC0, r0\n"),
     };
     size_t compiled = 0;
     for (const auto& s : streams) {

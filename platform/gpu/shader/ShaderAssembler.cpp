@@ -113,9 +113,15 @@ Reg ParseRegister(std::string_view text, Stage stage, std::string_view& rest) {
     else if (prefix("ofog")) { r.type = kRegRastOut; r.number = 1; numbered = false; }
     else if (prefix("opts")) { r.type = kRegRastOut; r.number = 2; numbered = false; }
     else if (prefix("odepth")) { r.type = kRegDepthOut; numbered = false; }
+    else if (prefix("vpos")) { r.type = kRegMiscType; r.number = 0; numbered = false; }
+    else if (prefix("vface")) { r.type = kRegMiscType; r.number = 1; numbered = false; }
     else if (prefix("od")) r.type = kRegAttrOut;
     else if (prefix("ot")) r.type = kRegTexCrdOut;
     else if (prefix("oc")) r.type = kRegColorOut;
+    else if (low.size() > 1 && low[0] == 'o' && std::isdigit(static_cast<unsigned char>(low[1]))) {
+        i = 1;  // vs_3_0 generic output o#
+        r.type = kRegTexCrdOut;
+    }
     else if (prefix("al")) { r.type = kRegLoop; numbered = false; }
     else if (prefix("r")) r.type = kRegTemp;
     else if (prefix("v")) r.type = kRegInput;
@@ -246,6 +252,7 @@ public:
 
 private:
     uint32_t predicate_ = 0;  // predicate token of the current statement, 0 for none
+    int major_ = 2;
 
     void Version(const std::string& s) {
         std::string v = s;
@@ -258,7 +265,7 @@ private:
         uint32_t ver;
         if (v == "vs_2_0" || v == "ps_2_0") ver = 0x0200;
         else if (v == "vs_2_x" || v == "ps_2_x") ver = 0x0201;
-        else if (v == "vs_3_0" || v == "ps_3_0") ver = 0x0300;
+        else if (v == "vs_3_0" || v == "ps_3_0") ver = 0x0300, major_ = 3;
         else throw SyntaxError{"unsupported version '" + s + "'"};
         tokens.push_back(kind | ver);
         haveVersion = true;
@@ -290,7 +297,13 @@ private:
         const Reg r = ParseRegister(text, stage, rest);
         const std::string lowRest = Lower(rest);
         size_t us = lowRest.find('_');
-        if (us != std::string::npos) throw SyntaxError{"source modifier '" + lowRest.substr(us) + "' is not allowed in shader model 2"};
+        if (us != std::string::npos) {
+            // r0_abs and r0_abs.x: the only suffix modifier of shader model 3.
+            const bool abs = us == 0 && lowRest.compare(0, 4, "_abs") == 0 && (lowRest.size() == 4 || lowRest[4] == '.');
+            if (!abs || major_ < 3) throw SyntaxError{"source modifier '" + lowRest.substr(us) + "' is not allowed here"};
+            mod = mod == 1 ? 12 : 11;
+            rest = rest.substr(4);
+        }
         const uint8_t swz = ParseSwizzle(rest);
         uint32_t t = 0x80000000u | TypeBits(r.type) | r.number | (static_cast<uint32_t>(swz) << 16) | (mod << 24);
         if (r.relative) t |= 0x2000;

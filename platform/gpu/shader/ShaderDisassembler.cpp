@@ -47,11 +47,12 @@ std::string RegText(Stage stage, const Operand& o) {
 }
 
 std::string SrcText(Stage stage, const Operand& o) {
-    std::string prefix;
-    if (o.srcMod == 1) prefix = "-";
+    std::string prefix, suffix;
+    if (o.srcMod == 1 || o.srcMod == 12) prefix = "-";
     else if (o.srcMod == 13) prefix = "!";
-    else if (o.srcMod != 0) prefix = "?mod" + std::to_string(o.srcMod) + "?";
-    return prefix + RegText(stage, o) + SwizzleText(o.swizzle);
+    else if (o.srcMod != 0 && o.srcMod != 11) prefix = "?mod" + std::to_string(o.srcMod) + "?";
+    if (o.srcMod == 11 || o.srcMod == 12) suffix = "_abs";
+    return prefix + RegText(stage, o) + suffix + SwizzleText(o.swizzle);
 }
 
 std::string ResultMods(uint8_t m) {

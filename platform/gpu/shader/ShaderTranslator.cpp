@@ -76,9 +76,10 @@ class Translator {
 public:
     explicit Translator(const DecodedShader& d) : d_(d) {
         vs_ = d.stage == Stage::Vertex;
-        x_ = d.minor != 0;
+        sm3_ = d.major == 3;
+        x_ = d.minor != 0 || sm3_;  // 3_0 has everything 2_x has
         maxTemp_ = x_ ? 32 : 12;
-        maxConst_ = vs_ ? 256 : 32;
+        maxConst_ = vs_ ? 256 : sm3_ ? 224 : 32;
     }
 
     bool Run(TranslatedShader& out) {
@@ -99,6 +100,7 @@ private:
     const DecodedShader& d_;
     bool vs_ = true;
     bool x_ = false;
+    bool sm3_ = false;
     unsigned maxTemp_ = 12, maxConst_ = 256;
     std::string error_;
 
@@ -107,6 +109,9 @@ private:
     std::map<unsigned, bool> defB_;
     struct VsInput { uint8_t usage, index; };
     std::map<unsigned, VsInput> vsInputs_;
+    std::map<unsigned, VsInput> sm3Outputs_;  // vs_3_0: o# by usage
+    std::map<unsigned, VsInput> sm3Inputs_;   // ps_3_0: v# by usage
+    uint8_t miscDecl_ = 0;                    // ps_3_0: bit 0 vPos, bit 1 vFace
     uint8_t psTexDecl_ = 0;   // bit per t#
     uint8_t psColorDecl_ = 0; // bit per v#
     int samplerType_[16];     // -1 undeclared, else dcl texture type
@@ -138,20 +143,26 @@ private:
         if (o.shift) return Fail(ins, "result shift is a ps_1_x modifier");
         if (o.mask == 0) return Fail(ins, "empty write mask");
         if (o.resultMod & ~3u) return Fail(ins, "centroid only applies to declarations");
-        if (vs_ && o.resultMod) return Fail(ins, "_sat and _pp are pixel-shader modifiers in vs_2_0");
+        if (vs_ && (o.resultMod & 2)) return Fail(ins, "_pp is a pixel-shader modifier");
+        if (vs_ && !sm3_ && o.resultMod) return Fail(ins, "_sat needs vs_3_0 in vertex shaders");
         switch (o.type) {
         case kRegTemp:
             if (o.number >= maxTemp_) return Fail(ins, Name(o) + " beyond the temporary registers");
             return true;
         case kRegRastOut:
-            if (!vs_ || o.number > 2) break;
+            if (!vs_ || sm3_ || o.number > 2) break;
             if (o.number == 1) writesFog_ = true;
             return true;
         case kRegAttrOut:
-            if (!vs_ || o.number > 1) break;
+            if (!vs_ || sm3_ || o.number > 1) break;
             return true;
         case kRegTexCrdOut:
-            if (!vs_ || o.number > 7) break;
+            if (!vs_) break;
+            if (sm3_) {
+                if (!sm3Outputs_.count(o.number)) return Fail(ins, "o" + std::to_string(o.number) + " written without dcl");
+                return true;
+            }
+            if (o.number > 7) break;
             return true;
         case kRegColorOut:
             if (vs_ || o.number > 3) break;
@@ -169,11 +180,12 @@ private:
 
     // A source read by an arithmetic or texture-coordinate operand.
     bool CheckSrcGeneral(const Instruction& ins, const Operand& o, unsigned span = 1) {
-        if (o.srcMod > 1) return Fail(ins, "source modifier " + std::to_string(o.srcMod) + " is not allowed in shader model 2");
+        if (o.srcMod > 1 && !(sm3_ && (o.srcMod == 11 || o.srcMod == 12)))
+            return Fail(ins, "source modifier " + std::to_string(o.srcMod) + " is not allowed here");
         if (!vs_ && !x_ && !Ps20Swizzle(o.swizzle))
             return Fail(ins, "swizzle ." + SwizzleLetters(o.swizzle) + " is not allowed in ps_2_0");
         if (o.relative) {
-            if (!vs_) return Fail(ins, "pixel shaders have no relative addressing");
+            if (!vs_ && !(sm3_ && o.relType == kRegLoop)) return Fail(ins, "pixel shaders address only constants by aL, in ps_3_0");
             if (o.type != kRegConst) return Fail(ins, "only constants can be addressed relatively");
             if (o.relType == kRegAddr) {
                 if ((o.relToken & 0x7FF) != 0) return Fail(ins, "bad address register");
@@ -197,13 +209,19 @@ private:
                 if (o.number + span > 16) break;
                 for (unsigned k = 0; k < span; ++k)
                     if (!vsInputs_.count(o.number + k)) return Fail(ins, "v" + std::to_string(o.number + k) + " read without dcl");
+            } else if (sm3_) {
+                if (span != 1 || !sm3Inputs_.count(o.number)) return Fail(ins, Name(o) + " read without dcl");
             } else {
                 if (span != 1 || o.number > 1) break;
                 if (!(psColorDecl_ & (1 << o.number))) return Fail(ins, Name(o) + " read without dcl");
             }
             return true;
+        case kRegMiscType:
+            if (vs_ || !sm3_ || span != 1 || o.number > 1) break;
+            if (!(miscDecl_ & (1 << o.number))) return Fail(ins, Name(o) + " read without dcl");
+            return true;
         case kRegAddr:
-            if (vs_) break;
+            if (vs_ || sm3_) break;
             if (span != 1 || o.number > 7) break;
             if (!(psTexDecl_ & (1 << o.number))) return Fail(ins, Name(o) + " read without dcl");
             return true;
@@ -245,9 +263,9 @@ private:
 
     bool Validate() {
         const Stage stage = d_.stage;
-        if (d_.major != 2 || d_.minor > 1)
+        if (!((d_.major == 2 && d_.minor <= 1) || (d_.major == 3 && d_.minor == 0)))
             return (error_ = std::string(vs_ ? "vs" : "ps") + "_" + std::to_string(d_.major) + "_" +
-                             std::to_string(d_.minor) + " is not supported (vs_2_0, vs_2_x, ps_2_0, ps_2_x are)",
+                             std::to_string(d_.minor) + " is not supported (2_0, 2_x and 3_0 are)",
                     false);
         for (int& s : samplerType_) s = -1;
 
@@ -256,8 +274,23 @@ private:
             if (ins.opcode == kOpDcl) {
                 const Operand& o = ins.dst;
                 if (o.relative || o.shift || (o.resultMod & 1)) return Fail(ins, "bad declaration modifiers");
-                if (vs_) {
-                    if (o.type != kRegInput || o.number > 15) return Fail(ins, "vs_2_0 declares only inputs v0..v15");
+                if (sm3_ && ((vs_ && o.type == kRegTexCrdOut) || (!vs_ && o.type == kRegInput))) {
+                    // Shader model 3 links the stages by usage: only what the fixed varyings carry.
+                    if ((ins.declToken & 0x7FF0FFE0u) != 0) return Fail(ins, "bad usage token");
+                    const uint8_t usage = ins.declToken & 0x1F, index = (ins.declToken >> 16) & 0xF;
+                    const bool ok = (usage == 5 && index < 8) || (usage == 10 && index < 2) ||
+                                    (vs_ && ((usage == 0 && index == 0) || usage == 11 || usage == 4));
+                    if (!ok) return Fail(ins, "usage " + std::to_string(usage) + std::to_string(index) + " has no varying");
+                    auto& table = vs_ ? sm3Outputs_ : sm3Inputs_;
+                    if (o.number > (vs_ ? 11u : 9u) || table.count(o.number)) return Fail(ins, Name(o) + " declared twice or out of range");
+                    for (auto& [reg, io] : table)
+                        if (io.usage == usage && io.index == index) return Fail(ins, "usage declared twice");
+                    table[o.number] = {usage, index};
+                } else if (!vs_ && sm3_ && o.type == kRegMiscType) {
+                    if (o.number > 1 || ins.declToken != 0x80000000u) return Fail(ins, "bad vPos/vFace declaration");
+                    miscDecl_ |= static_cast<uint8_t>(1 << o.number);
+                } else if (vs_) {
+                    if (o.type != kRegInput || o.number > 15) return Fail(ins, "vertex shaders declare inputs v0..v15");
                     if ((ins.declToken & 0x7FF0FFE0u) != 0) return Fail(ins, "bad usage token");
                     const uint8_t usage = ins.declToken & 0x1F, index = (ins.declToken >> 16) & 0xF;
                     if (usage > 13) return Fail(ins, "unknown usage " + std::to_string(usage));
@@ -272,7 +305,7 @@ private:
                     if (type > 4) return Fail(ins, "unknown sampler type");
                     if (samplerType_[o.number] >= 0) return Fail(ins, Name(o) + " declared twice");
                     samplerType_[o.number] = type;
-                } else if (o.type == kRegAddr || o.type == kRegInput) {
+                } else if (!sm3_ && (o.type == kRegAddr || o.type == kRegInput)) {
                     if (ins.declToken != 0x80000000u) return Fail(ins, "bad declaration token");
                     if (o.type == kRegAddr) {
                         if (o.number > 7) return Fail(ins, "texture coordinate out of range");
@@ -321,7 +354,9 @@ private:
             }
             const OpcodeInfo* info = FindOpcode(op);
             const uint8_t need = vs_ ? (x_ ? kInVs2x : kInVs20) : (x_ ? kInPs2x : kInPs20);
-            if (!(info->flags & need)) return Fail(ins, std::string("not available in ") + (vs_ ? "vs" : "ps") + (x_ ? "_2_x" : "_2_0"));
+            const bool ps3Extra = sm3_ && !vs_ && (op == kOpLoop || op == kOpEndLoop || op == kOpTexLdl);
+            if (!(info->flags & need) && !ps3Extra)
+                return Fail(ins, std::string("not available in ") + (vs_ ? "vs" : "ps") + (sm3_ ? "_3_0" : x_ ? "_2_x" : "_2_0"));
             if (ins.predicated) {
                 // Predication applies to instructions that write a register through a mask.
                 if (!info->hasDst || op == kOpMova || op == kOpTexKill || op == kOpSetp)
@@ -441,12 +476,13 @@ private:
                 break;
             }
             case kOpTex:
+            case kOpTexLdl:
             case kOpTexLdd: {
                 if (!CheckDstGeneral(ins)) return false;
                 if (ins.dst.type != kRegTemp) return Fail(ins, "texld writes a temporary register");
                 if (ins.dst.resultMod & 1) return Fail(ins, "texld cannot saturate");
                 if (op == kOpTex && ins.control > 2) return Fail(ins, "bad texld flags");
-                if (op == kOpTexLdd && ins.control) return Fail(ins, "bad texldd flags");
+                if (op != kOpTex && ins.control) return Fail(ins, "bad texldd/texldl flags");
                 if (!CheckSrcGeneral(ins, ins.src[0])) return false;
                 const Operand& s = ins.src[1];
                 if (s.type != kRegSampler || s.number > 15 || s.relative || s.srcMod)
@@ -550,7 +586,17 @@ private:
         const std::string num = std::to_string(n);
         switch (o.type) {
         case kRegTemp: return "r" + num;
-        case kRegInput: return vs_ ? "a_" + num : "v_Color" + num;
+        case kRegInput:
+            if (vs_) return "a_" + num;
+            if (sm3_) {
+                const VsInput& in = sm3Inputs_.at(n);
+                return (in.usage == 10 ? "v_Color" : "v_Tex") + std::to_string(in.index);
+            }
+            return "v_Color" + num;
+        case kRegMiscType:
+            // Direct3D's vPos has integer pixel centres; the device's targets are stored top row
+            // first, so GL's y already grows downwards like Direct3D's.
+            return n == 0 ? "vec4(gl_FragCoord.xy - 0.5, 0.0, 0.0)" : "vec4(gl_FrontFacing ? 1.0 : -1.0)";
         case kRegAddr: return "v_Tex" + num;
         case kRegConst:
             if (o.relative) return "wendry_C(" + RelIndex(o) + " + " + num + ")";
@@ -564,12 +610,16 @@ private:
         std::string e = RegExpr(o, offset);
         if (o.swizzle != 0xE4) e += "." + SwizzleLetters(o.swizzle);
         if (o.srcMod == 1) e = "(-" + e + ")";
+        if (o.srcMod == 11) e = "abs(" + e + ")";
+        if (o.srcMod == 12) e = "(-abs(" + e + "))";
         return e;
     }
 
     std::string Scalar(const Operand& o) const {
         std::string e = RegExpr(o) + "." + kComp[o.swizzle & 3];
         if (o.srcMod == 1) e = "(-" + e + ")";
+        if (o.srcMod == 11) e = "abs(" + e + ")";
+        if (o.srcMod == 12) e = "(-abs(" + e + "))";
         return e;
     }
 
@@ -599,7 +649,7 @@ private:
         case kRegTemp: return "r" + num;
         case kRegRastOut: return o.number == 0 ? "oPos" : o.number == 1 ? "oFog" : "oPts";
         case kRegAttrOut: return "oD" + num;
-        case kRegTexCrdOut: return "oT" + num;
+        case kRegTexCrdOut: return (sm3_ ? "o" : "oT") + num;
         case kRegColorOut: return "o_Color" + num;
         case kRegDepthOut: return "oDepth";
         case kRegAddr: return "a0";
@@ -698,7 +748,7 @@ private:
             return Assign(ins.dst, "vec4(" + A() + ".x * " + B() + ".x + " + A() + ".y * " + B() + ".y + " + Scalar(s[2]) + ")");
         case kOpDsx: return Assign(ins.dst, "dFdx(" + A() + ")");
         case kOpDsy: return Assign(ins.dst, "(-dFdy(" + A() + "))");  // D3D's y grows downwards
-        case kOpTex: case kOpTexLdd: {
+        case kOpTex: case kOpTexLdd: case kOpTexLdl: {
             const unsigned n = s[1].number;
             const int type = samplerType_[n];
             const bool twoD = type != 3 && type != 4;
@@ -706,7 +756,9 @@ private:
             const std::string coord = A();
             const std::string c = twoD ? coord + ".xy" : coord + ".xyz";
             std::string e;
-            if (ins.opcode == kOpTexLdd) {
+            if (ins.opcode == kOpTexLdl) {
+                e = "textureLod(" + sampler + ", " + c + ", " + coord + ".w)";
+            } else if (ins.opcode == kOpTexLdd) {
                 const std::string g = twoD ? ".xy" : ".xyz";
                 e = "textureGrad(" + sampler + ", " + c + ", " + C() + g + ", " + Src(s[3]) + g + ")";
             } else if (ins.control == 1) {
@@ -782,8 +834,8 @@ private:
 
     void Generate(TranslatedShader& out) {
         std::string g = "#version 330 core\n";
-        g += vs_ ? "// translated from vs_2_" : "// translated from ps_2_";
-        g += x_ ? "x\n" : "0\n";
+        g += vs_ ? "// translated from vs_" : "// translated from ps_";
+        g += sm3_ ? "3_0\n" : x_ ? "2_x\n" : "2_0\n";
         g += "uniform vec4 c[" + std::to_string(maxConst_) + "];\n";
         g += "uniform ivec4 ci[16];\nuniform bool cb[16];\n";
         if (vs_) {
@@ -798,10 +850,15 @@ private:
             g += "vec4 oPos = vec4(0.0);\nvec4 oFog = vec4(0.0);\nvec4 oPts = vec4(0.0);\n";
             g += "vec4 oD0 = vec4(0.0);\nvec4 oD1 = vec4(0.0);\n";
             for (int k = 0; k < 8; ++k) g += "vec4 oT" + std::to_string(k) + " = vec4(0.0);\n";
+            for (auto& [reg, io] : sm3Outputs_) g += "vec4 o" + std::to_string(reg) + " = vec4(0.0);\n";
             g += "ivec4 a0 = ivec4(0);\n";
         }
         if (x_) g += "bvec4 p0 = bvec4(false);\n";
         if (!vs_) {
+            for (auto& [reg, in] : sm3Inputs_) {
+                if (in.usage == 10) psColorDecl_ |= static_cast<uint8_t>(1 << in.index);
+                else psTexDecl_ |= static_cast<uint8_t>(1 << in.index);
+            }
             for (int k = 0; k < 2; ++k)
                 if (psColorDecl_ & (1 << k)) g += "in vec4 v_Color" + std::to_string(k) + ";\n";
             for (int k = 0; k < 8; ++k)
@@ -835,11 +892,13 @@ private:
              "vec4 wendry_lit(vec4 s) { vec4 d = vec4(1.0, 0.0, 0.0, 1.0); float p = clamp(s.w, -127.9961, 127.9961);"
              " if (s.x > 0.0) { d.y = s.x; if (s.y > 0.0) d.z = wendry_pow(s.y, p); } return d; }\n"
              "ivec4 wendry_round(vec4 v) { return ivec4(sign(v) * floor(abs(v) + 0.5)); }\n";
-        if (vs_) {
+        if (vs_ || sm3_) {
             // Out-of-range relative reads give zero; def'd registers override the uniforms.
             g += "vec4 wendry_C(int i) {\n";
             for (auto& [n, v] : defF_) g += "    if (i == " + std::to_string(n) + ") return k_c" + std::to_string(n) + ";\n";
             g += "    if (i < 0 || i >= " + std::to_string(maxConst_) + ") return vec4(0.0);\n    return c[i];\n}\n";
+        }
+        if (vs_) {
             // D3D clip space to GL, the same mapping as the device's fixed-function vertex
             // program: y times the sign in u_PosFixup.z (-1 when targets are stored top row
             // first), then the half-pixel shift that puts Direct3D's integer pixel centres on
@@ -866,6 +925,15 @@ private:
         }
         EmitBody(subs_.front());
         if (vs_) {
+            // vs_3_0 outputs go to the varyings of their usage.
+            for (auto& [reg, io] : sm3Outputs_) {
+                const std::string o = "o" + std::to_string(reg), i = std::to_string(io.index);
+                if (io.usage == 0) Line("oPos = " + o + ";");
+                else if (io.usage == 10) Line("oD" + i + " = " + o + ";");
+                else if (io.usage == 5) Line("oT" + i + " = " + o + ";");
+                else if (io.usage == 11) Line("oFog = " + o + ";");
+                else Line("oPts = " + o + ";");
+            }
             Line("v_Color0 = clamp(oD0, 0.0, 1.0);");
             Line("v_Color1 = clamp(oD1, 0.0, 1.0);");
             for (int k = 0; k < 8; ++k) Line("v_Tex" + std::to_string(k) + " = oT" + std::to_string(k) + ";");

@@ -1,7 +1,8 @@
 #pragma once
-// Direct3D 9 shader bytecode (vs_2_0 / ps_2_0 token streams, and vs_2_x / ps_2_x with their
-// comparing flow control and p0 predication) to GLSL 3.30. Shader model 1 and 3 streams are
-// rejected. Assembly text for these streams: ShaderAssembler.h.
+// Direct3D 9 shader bytecode (vs_2_0 / ps_2_0 token streams, vs_2_x / ps_2_x with their
+// comparing flow control and p0 predication, and vs_3_0 / ps_3_0 whose stages link through the
+// varyings below: texcoord0-7, color0-1, position, fog, psize) to GLSL 3.30. Shader model 1
+// streams are rejected. Assembly text for these streams: ShaderAssembler.h.
 //
 // The contract between the translator and the GL device that links its output:
 //  * Vertex inputs: one `in vec4 a_<n>;` per dcl'd input register, listed in `inputs` with the
