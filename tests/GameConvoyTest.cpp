@@ -69,6 +69,23 @@ TEST(GameConvoy, FliesInSwaysWithinBoundsAndBobs) {
     EXPECT_LT(minX, 70.0f);
 }
 
+TEST(GameConvoy, MeasurementWithNobodyInFormationKeepsLastFramesMaximum) {
+    GameWorld world;
+    TGame& g = world.G();
+    g.NewGame();  // every alien still flying in: none in formation
+    g.ConvoyDir = 0;
+    g.ConvoyMaxX = 700;
+    world.Frame(16);
+    EXPECT_FLOAT_EQ(g.ConvoyMinX, 700);  // last frame's maximum
+    EXPECT_FLOAT_EQ(g.ConvoyMaxX, 0);
+    EXPECT_EQ(g.ConvoyRef.X, 10);
+    EXPECT_EQ(g.ConvoyRef.Y, 0);
+    EXPECT_EQ(g.ConvoyDir, 0);
+    world.Frame(16);
+    EXPECT_FLOAT_EQ(g.ConvoyMinX, 0);
+    EXPECT_EQ(g.ConvoyDir, 1);  // a minimum of 0 turns the convoy right
+}
+
 TEST(GameCharger, TimerFollowsTheLevelAndStopsShrinkingAtLevel34) {
     GameWorld world;
     TGame& g = world.G();
