@@ -113,9 +113,13 @@ TEST(AudioMixer, FourthPlaybackOfThreeTakesOverTheOneFurthestAlong) {
         EXPECT_EQ(mixer.State(c), BASS_ACTIVE_PLAYING);
 
         ASSERT_TRUE(mixer.Play(d, false));
-        const auto out = Render(mixer, 10);
-        for (size_t i = 0; i < 10; ++i)  // c at 300 + i, d at 0 + i, a paused
-            EXPECT_NEAR(out[2 * i], (300 + i + i) * kUnit, 1e-7) << i;
+        const auto out = Render(mixer, 400);
+        // c at 300 + i, d at 0 + i, a paused; b, taken over at 350, fades out over 256 frames
+        // rather than stopping dead.
+        for (size_t i = 0; i < 400; ++i) {
+            const double fade = i < 256 ? (350.0 + i) * (256.0 - i) / 256.0 : 0.0;
+            ASSERT_NEAR(out[2 * i], (300 + i + i + fade) * kUnit, 1e-6) << i;
+        }
     }
 }
 

@@ -83,8 +83,14 @@ uint32_t AudioMixer::GetChannel(uint32_t handle) {
     }
     if (!chosen) return 0;
     // A channel handed out again is a new playback: the old handle stops working.
+    const Channel old = *chosen;
     *chosen = Channel{};
     chosen->handle = NewHandle();
+    if (old.state == kPlaying) {
+        chosen->fadePosition = old.position;
+        chosen->fadeGain = old.gain;
+        chosen->fadeLeft = kTakeoverFadeFrames;
+    }
     return chosen->handle;
 }
 
@@ -148,6 +154,7 @@ bool AudioMixer::Stop(uint32_t handle) {
     if (Channel* channel = FindChannel(handle)) {
         channel->state = kStopped;
         channel->position = 0;
+        channel->fadeLeft = 0;
         return true;
     }
     if (Stream* stream = FindStream(handle)) {
@@ -211,6 +218,17 @@ void AudioMixer::Mix(float* out, size_t frames) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto& sample : samples_) {
         for (auto& channel : sample->channels) {
+            if (channel.fadeLeft > 0) {
+                const size_t n = std::min({frames, size_t(channel.fadeLeft), sample->frames - channel.fadePosition});
+                const float* in = sample->pcm.data() + channel.fadePosition * kMixChannels;
+                for (size_t f = 0; f < n; ++f) {
+                    const float g = channel.fadeGain * float(channel.fadeLeft - f) / float(kTakeoverFadeFrames);
+                    out[2 * f] += in[2 * f] * g;
+                    out[2 * f + 1] += in[2 * f + 1] * g;
+                }
+                channel.fadePosition += n;
+                channel.fadeLeft = channel.fadePosition >= sample->frames ? 0 : channel.fadeLeft - uint32_t(n);
+            }
             if (channel.state != kPlaying) continue;
             const size_t n = std::min(frames, sample->frames - channel.position);
             AddScaled(out, sample->pcm.data() + channel.position * kMixChannels, n, channel.gain, channel.volume);

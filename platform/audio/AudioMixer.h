@@ -53,6 +53,11 @@ private:
         float volume = 1.0f;  // as set
         float gain = 1.0f;    // as applied: follows volume over one block, so changes do not click
         uint8_t state = kStopped;
+        // A playback taken over by a new one fades out over kTakeoverFadeFrames instead of
+        // stopping dead, which would click.
+        size_t fadePosition = 0;
+        float fadeGain = 0.0f;
+        uint32_t fadeLeft = 0;
     };
     struct Sample {
         uint32_t handle = 0;
@@ -68,6 +73,8 @@ private:
         float gain = 1.0f;
         uint8_t state = kStopped;
     };
+
+    static constexpr uint32_t kTakeoverFadeFrames = 256;  // about 6 ms
 
     uint32_t NewHandle();
     Channel* FindChannel(uint32_t handle);
