@@ -1,6 +1,8 @@
 // The player's ship: fly-in, blinking protection, steering, firing rhythm and death.
 #include "game/ShipObj.h"
 
+#include <algorithm>
+
 #include "engine/TirraTexture.h"
 #include "game/Assets.h"
 #include "game/Game.h"
@@ -38,7 +40,10 @@ void TShipObj::Update() {
 
     if (Phase == spEntering) {
         // Eases toward the bottom edge; not snapped, the last pixel is left to the easing.
-        Y = Y + (TargetY - Y) * 4 * DeltaTime;
+        // A frame longer than 250 ms (a stall while loading, a slow driver) would carry the ship
+        // past its resting height and leave it hovering mid-screen, so one frame covers at most
+        // the whole remaining distance.
+        Y = Y + (TargetY - Y) * std::min(4 * DeltaTime, 1.0f);
         if (!(Y - TargetY >= 1.0f)) Phase = spReady;
     } else if (KeyDown[VK_SPACE] && TGame::Elapsed(LastShotTime, 500)) {
         LastShotTime = ElapsedMs;

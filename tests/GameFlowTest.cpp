@@ -158,6 +158,22 @@ TEST(GameShip, FliesInCannotFireUntilReadyThenFiresEvery500ms) {
     KeyDown[VK_SPACE] = 0;
 }
 
+TEST(GameShip, ALongFrameDuringTheFlyInNeverCarriesTheShipPastItsRestingHeight) {
+    GameWorld world;
+    TGame& g = world.G();
+    g.NewGame();
+    g.AttackInterval = 1000000;
+    world.RunUntil([&] { return TGame::Elapsed(g.Ship->SpawnTime, 1500); });
+    for (const uint32_t stall : {300u, 700u, 5000u}) {
+        g.Ship->Y = g.Ship->TargetY + 200;
+        g.Ship->Phase = spEntering;
+        world.Frame(stall);
+        EXPECT_EQ(g.Ship->Phase, spReady) << stall;
+        EXPECT_GE(g.Ship->Y, g.Ship->TargetY) << stall;
+        EXPECT_LT(g.Ship->Y - g.Ship->TargetY, 1.0f) << stall;
+    }
+}
+
 TEST(GameShip, ArrowKeysMoveWithinBoundsCheckedBeforeTheMove) {
     GameWorld world;
     TGame& g = world.G();
