@@ -146,12 +146,17 @@ TEST_P(Program, F2SwitchesThePathOfTheSameFrame) {
 }
 
 TEST_P(Program, TheShockwavePassReadsTheBloomedScene) {
-    if (!GetParam()) GTEST_SKIP() << "no post effects without shaders";
     Game->State = gsMenu;
     uint32_t bloomCalls = 0, shockwaveCalls = 0;
     const Image bloomed = Frame(&bloomCalls);
     Game->Shockwave = {true, 0.5f, 0.5f, 0.05f};
     const Image distorted = Frame(&shockwaveCalls);
+    if (!GetParam()) {
+        // Without shaders a shockwave changes nothing on the screen.
+        EXPECT_EQ(shockwaveCalls, bloomCalls);
+        EXPECT_EQ(DifferentPixels(bloomed, distorted), 0);
+        return;
+    }
     EXPECT_EQ(shockwaveCalls, bloomCalls + 1);
     // The second target holds exactly what the bloom pass alone puts on the screen...
     const Image intermediate = Read(Render->RenderTargetSurfaces[1]);
