@@ -231,19 +231,7 @@ void TTirraRender::AddRect(double X1, double Y1, double X2, double Y2, double U1
     corner(v[1], X2, Y1, U2, V1);
     corner(v[2], X1, Y2, U1, V2);
     corner(v[5], X2, Y2, U2, V2);
-    // Every corner gets the frame of the first triangle: computed once, copied to the others.
-    CalcTangentSpace(v[0].Tangent, v[0].Binormal, v[0].Normal, v[0], v[1], v[2]);
-    for (int i : {1, 2, 5}) {
-        v[i].Tangent = v[0].Tangent;
-        v[i].Binormal = v[0].Binormal;
-        v[i].Normal = v[0].Normal;
-    }
-    v[3] = v[2];
-    v[4] = v[1];
-    if (VertexCount > MaxBufferVertices - 6) FlushBuffer();  // only if a caller broke the count
-    std::memcpy(&Vertices[VertexCount], v, sizeof v);
-    VertexCount += 6;
-    if (VertexCount >= MaxBufferVertices) FlushBuffer();
+    AppendRect(v);
 }
 
 void TTirraRender::AddRectRot(double X1, double Y1, double X2, double Y2, double Angle, double Scale, double U1,
@@ -266,17 +254,21 @@ void TTirraRender::AddRectRot(double X1, double Y1, double X2, double Y2, double
     corner(v[1], X2, Y1, U2, V1);
     corner(v[2], X1, Y2, U1, V2);
     corner(v[5], X2, Y2, U2, V2);
+    AppendRect(v);
+}
+
+void TTirraRender::AppendRect(TTirraVertex (&V)[6]) {
     // Every corner gets the frame of the first triangle: computed once, copied to the others.
-    CalcTangentSpace(v[0].Tangent, v[0].Binormal, v[0].Normal, v[0], v[1], v[2]);
+    CalcTangentSpace(V[0].Tangent, V[0].Binormal, V[0].Normal, V[0], V[1], V[2]);
     for (int i : {1, 2, 5}) {
-        v[i].Tangent = v[0].Tangent;
-        v[i].Binormal = v[0].Binormal;
-        v[i].Normal = v[0].Normal;
+        V[i].Tangent = V[0].Tangent;
+        V[i].Binormal = V[0].Binormal;
+        V[i].Normal = V[0].Normal;
     }
-    v[3] = v[2];
-    v[4] = v[1];
+    V[3] = V[2];
+    V[4] = V[1];
     if (VertexCount > MaxBufferVertices - 6) FlushBuffer();  // only if a caller broke the count
-    std::memcpy(&Vertices[VertexCount], v, sizeof v);
+    std::memcpy(&Vertices[VertexCount], V, sizeof V);
     VertexCount += 6;
     if (VertexCount >= MaxBufferVertices) FlushBuffer();
 }

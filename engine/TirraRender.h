@@ -90,6 +90,11 @@ public:
     // Fills ProjectionMatrix: pixel (0, 0) to the top-left corner of the clip square,
     // (Width, Height) to the bottom-right corner.
     void BuildProjection();
+
+private:
+    // Completes a rectangle whose corners 0, 1, 2 and 5 are placed (tangent frame, the two
+    // shared corners) and appends its six vertices to the batch.
+    void AppendRect(TTirraVertex (&V)[6]);
 };
 
 D3DVECTOR Cross(const D3DVECTOR& A, const D3DVECTOR& B);
