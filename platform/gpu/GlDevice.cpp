@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/gpu/GlDirect3D.h"
 #include "platform/gpu/GlShader.h"
 #include "platform/gpu/GlSurface.h"
 #include "platform/gpu/GlTexture.h"
@@ -335,19 +336,7 @@ void GlDevice::StateChanged() {
 
 HRESULT GlDevice::GetDeviceCaps(D3DCAPS9* caps) {
     if (!caps) return D3DERR_INVALIDCALL;
-    *caps = D3DCAPS9{};
-    caps->DeviceType = D3DDEVTYPE_HAL;
-    caps->PresentationIntervals = D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE;
-    caps->MaxTextureWidth = caps->MaxTextureHeight = 8192;
-    caps->MaxTextureBlendStages = caps->MaxSimultaneousTextures = 8;
-    caps->MaxPrimitiveCount = 0xFFFFF;
-    caps->MaxVertexIndex = 0xFFFFFF;
-    caps->MaxStreams = 1;
-    caps->MaxStreamStride = 255;
-    caps->VertexShaderVersion = shaders_ ? D3DVS_VERSION(2, 0) : D3DVS_VERSION(0, 0);
-    caps->PixelShaderVersion = shaders_ ? D3DPS_VERSION(2, 0) : D3DPS_VERSION(0, 0);
-    caps->MaxVertexShaderConst = shaders_ ? 256 : 0;
-    caps->NumSimultaneousRTs = 1;
+    FillDeviceCaps(*caps, shaders_);
     return D3D_OK;
 }
 

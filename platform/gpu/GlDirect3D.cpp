@@ -53,21 +53,24 @@ HRESULT GlDirect3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) {
 
 HRESULT GlDirect3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) {
     if (!caps || adapter != 0 || type != D3DDEVTYPE_HAL) return D3DERR_INVALIDCALL;
-    const bool shaders = GetWendryDeviceOptions().shaders && TranslatorAvailable();
-    *caps = D3DCAPS9{};
-    caps->DeviceType = D3DDEVTYPE_HAL;
-    caps->PresentationIntervals = D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE;
-    caps->MaxTextureWidth = caps->MaxTextureHeight = 8192;
-    caps->MaxTextureBlendStages = caps->MaxSimultaneousTextures = 8;
-    caps->MaxPrimitiveCount = 0xFFFFF;
-    caps->MaxVertexIndex = 0xFFFFFF;
-    caps->MaxStreams = 1;
-    caps->MaxStreamStride = 255;
-    caps->VertexShaderVersion = shaders ? D3DVS_VERSION(2, 0) : D3DVS_VERSION(0, 0);
-    caps->PixelShaderVersion = shaders ? D3DPS_VERSION(2, 0) : D3DPS_VERSION(0, 0);
-    caps->MaxVertexShaderConst = shaders ? 256 : 0;
-    caps->NumSimultaneousRTs = 1;
+    FillDeviceCaps(*caps, GetWendryDeviceOptions().shaders && TranslatorAvailable());
     return D3D_OK;
+}
+
+void FillDeviceCaps(D3DCAPS9& caps, bool shaders) {
+    caps = D3DCAPS9{};
+    caps.DeviceType = D3DDEVTYPE_HAL;
+    caps.PresentationIntervals = D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE;
+    caps.MaxTextureWidth = caps.MaxTextureHeight = 8192;
+    caps.MaxTextureBlendStages = caps.MaxSimultaneousTextures = 8;
+    caps.MaxPrimitiveCount = 0xFFFFF;
+    caps.MaxVertexIndex = 0xFFFFFF;
+    caps.MaxStreams = 1;
+    caps.MaxStreamStride = 255;
+    caps.VertexShaderVersion = shaders ? D3DVS_VERSION(2, 0) : D3DVS_VERSION(0, 0);
+    caps.PixelShaderVersion = shaders ? D3DPS_VERSION(2, 0) : D3DPS_VERSION(0, 0);
+    caps.MaxVertexShaderConst = shaders ? 256 : 0;
+    caps.NumSimultaneousRTs = 1;
 }
 
 HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,

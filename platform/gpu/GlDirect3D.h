@@ -5,6 +5,9 @@
 
 namespace wendry::gpu {
 
+// What the adapter and every device on it report; shader model 2.0 only when `shaders`.
+void FillDeviceCaps(D3DCAPS9& caps, bool shaders);
+
 class GlDirect3D final : public IDirect3D9 {
 public:
     ULONG AddRef() override { return ++refs_; }
