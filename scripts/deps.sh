@@ -27,5 +27,5 @@ WENDRY_BUILD_PACKAGES=(
 WENDRY_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils imagemagick
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev python3
 )
