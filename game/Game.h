@@ -25,6 +25,9 @@ enum TGameState : uint8_t { gsLogo1 = 0, gsLogo2 = 1, gsMenu = 2, gsPlaying = 3,
 
 // The high-score file, relative to the current directory. Tests point it elsewhere.
 extern std::string HighScoreFileName;
+// The score held by a high-score file: its first four bytes, unsigned little-endian. Throws
+// FileError naming the file when it is missing or shorter than four bytes.
+uint32_t ReadHighScoreFile(const std::string& FileName);
 
 class TGame {
 public:

@@ -11,20 +11,17 @@ namespace wendry {
 
 std::string HighScoreFileName = "score.wdr";
 
-namespace {
-// Reads the first four bytes; a shorter file is an error naming the file.
-uint32_t ReadHighScoreFile() {
-    FileStream stream(HighScoreFileName);
+uint32_t ReadHighScoreFile(const std::string& FileName) {
+    FileStream stream(FileName);
     uint8_t bytes[4];
     stream.Read(bytes, sizeof bytes);
     return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
-}  // namespace
 
 void TGame::LoadHighScore() {
     if (FileExists(HighScoreFileName)) {
-        HighScore = ReadHighScoreFile();
+        HighScore = ReadHighScoreFile(HighScoreFileName);
     } else {
         SaveHighScore();
     }
@@ -42,7 +39,7 @@ void TGame::SaveHighScore() {
 // pass it on.
 void TGame::KeepHighScoreAtExit() {
     try {
-        const uint32_t stored = FileExists(HighScoreFileName) ? ReadHighScoreFile() : 0;
+        const uint32_t stored = FileExists(HighScoreFileName) ? ReadHighScoreFile(HighScoreFileName) : 0;
         if (HighScore > stored || !FileExists(HighScoreFileName)) SaveHighScore();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "High score not saved: %s\n", error.what());
