@@ -183,7 +183,7 @@ void AppDestroy() {
     BASS_StreamFree(MusicStream);
     BASS_Free();
     SndShot1 = SndShot2 = SndBoom = SndExplosion = MusicStream = 0;
-    SaveSettings("config.ini");
+    SaveSettings(SettingsFileName);
     // Last: every texture and shader above refers to the device.
     FreeAndNil(Render);
 }
