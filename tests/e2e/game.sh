@@ -19,13 +19,8 @@ for tool in Xvfb xdotool xwininfo import compare; do
 done
 
 work=$(mktemp -d)
-xvfb_pid=""
-game_pid=""
-cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
+source "$repo/tests/e2e/lib/xsession.sh"
+cleanup() { stop_session; rm -rf "$work"; }
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*"; [ -f "$work/stderr" ] && sed 's/^/  game: /' "$work/stderr"; exit 1; }
@@ -52,37 +47,7 @@ name=starfall_drive.ogg
 INI
 cp "$work/config.ini" "$work/config.before"
 
-# A display of our own.
-for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
-
-start_game() {
-    (cd "$work" && SDL_AUDIODRIVER=dummy exec ./wendry 2>"$work/stderr") &
-    game_pid=$!
-    window=$(timeout 30 xdotool search --sync --name '^Tirra Wendry$' | head -1) || fail "no window titled Tirra Wendry"
-}
-
-wait_exit() {  # wait_exit <seconds>: sets status
-    local i
-    for i in $(seq $(( $1 * 10 ))); do
-        kill -0 "$game_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$game_pid" 2>/dev/null && fail "the game did not end"
-    status=0
-    wait "$game_pid" || status=$?
-    game_pid=""
-}
-
-shot() {  # shot <name>: the window's client area as PNG
-    import -window "$window" "$work/$1.png" 2>/dev/null || fail "screenshot $1"
-}
+start_display
 
 differs() {  # differs <a> <b>: the two screenshots differ in a good number of pixels
     local n
@@ -97,7 +62,7 @@ key() {  # key <name>: press and release in the game's window, then let frames r
 }
 
 # ---- a session: logos, title, game, pause, title, quit ---------------------------------------
-start_game
+start_game "$work" ./wendry
 xdotool windowfocus "$window" 2>/dev/null || true
 eval "$(xwininfo -id "$window" | awk '/Absolute upper-left X/{print "x="$4} /Absolute upper-left Y/{print "y="$4} /Width:/{print "w="$2} /Height:/{print "h="$2}')"
 [ "$w" = 640 ] && [ "$h" = 480 ] || fail "client area ${w}x${h}, expected 640x480"
@@ -125,7 +90,7 @@ expected=$(sed -e 's/^volume=0.8$/volume=0.800000011920929/' "$work/config.befor
 
 # ---- SIGTERM is a close: the settings are still written ------------------------------------
 cp "$work/config.before" "$work/config.ini"
-start_game
+start_game "$work" ./wendry
 sleep 1.5
 kill -TERM "$game_pid"
 wait_exit 15
