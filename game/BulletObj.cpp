@@ -63,7 +63,7 @@ void TBulletObj::Update() {
     }
 
     if (FromEnemy) {
-        if (Collides(Game->Ship) && !Game->Ship->IsProtected()) {
+        if (Game->Ship->IsActive() && Collides(Game->Ship) && !Game->Ship->IsProtected()) {
             Game->Ship->Die();
             Game->Bullets.Remove(this);
             delete this;

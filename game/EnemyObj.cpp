@@ -137,8 +137,9 @@ void TEnemyObj::UpdateDiving() {
     const double oy = Y;
     const double s = std::sin(static_cast<double>(Heading));
     const double c = std::cos(static_cast<double>(Heading));
-    // The swing term is added per frame, not scaled by the frame time.
-    X = static_cast<float>(X + c * 200 * DeltaTime + std::sin(2.0 * SwingPhase) * Swing);
+    // The swing was tuned as pixels per frame at 60 frames a second.
+    const double frames = DeltaTime * DesignFrameRate;
+    X = static_cast<float>(X + c * 200 * DeltaTime + std::sin(2.0 * SwingPhase) * Swing * frames);
     Y = static_cast<float>(Y + s * (200.0 + Swing) * DeltaTime);
     Angle = static_cast<float>(std::atan2(Y - oy, X - ox) + std::sin(static_cast<double>(SwingPhase)) * SwingRate);
 
@@ -150,7 +151,8 @@ void TEnemyObj::UpdateDiving() {
         TimerStart = ElapsedMs;
     }
 
-    if (Collides(Game->Ship) && !Game->Ship->IsProtected()) {
+    // A ship that is not active (flying in, or gone for good after the last life) cannot be hit.
+    if (Game->Ship->IsActive() && Collides(Game->Ship) && !Game->Ship->IsProtected()) {
         TGame* game = Game;
         Die();  // frees this alien
         game->Ship->Die();

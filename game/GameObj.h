@@ -11,6 +11,11 @@ class TTirraTexture;
 // Degrees per radian, for handing object angles to the sprite drawing.
 constexpr double RadToDeg = 57.29577951308232;
 
+// A few motions were tuned as steps per frame at this rate. They are scaled by
+// DeltaTime * DesignFrameRate, which is exactly 1 at 60 frames a second, so that they keep their
+// speed on a display of any refresh rate.
+constexpr float DesignFrameRate = 60.0f;
+
 class TGameObj {
 public:
     TGameObj(TGame* game, float x, float y) : X(x), Y(y), Game(game) {}
