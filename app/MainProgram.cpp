@@ -3,6 +3,7 @@
 #include "app/MainProgram.h"
 
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,7 @@
 namespace wendry {
 
 TTirraApp* App = nullptr;
+std::string ShutdownErrors;
 
 namespace {
 
@@ -157,7 +159,21 @@ void AppCreate(HWND Wnd) {
 }
 
 void AppDestroy() {
+    // AppDestroy runs inside the application object's destructor, which cannot pass an error
+    // on: a failed write is collected here, the rest is still released, and the program entry
+    // reports every message once nothing else is left.
+    ShutdownErrors.clear();
+    auto attempt = [](auto&& step) {
+        try {
+            step();
+        } catch (const std::exception& error) {
+            if (!ShutdownErrors.empty()) ShutdownErrors += '\n';
+            ShutdownErrors += error.what();
+        }
+    };
     PauseMusic();
+    // The high score before the settings: a failure of one cannot cost the other.
+    if (Game) attempt([] { Game->KeepHighScore(); });
     FreeAndNil(Game);
     FreeAndNil(Font);
     FreeAndNil(TexLogo);
@@ -183,7 +199,7 @@ void AppDestroy() {
     BASS_StreamFree(MusicStream);
     BASS_Free();
     SndShot1 = SndShot2 = SndBoom = SndExplosion = MusicStream = 0;
-    SaveSettings("config.ini");
+    attempt([] { SaveSettings("config.ini"); });
     // Last: every texture and shader above refers to the device.
     FreeAndNil(Render);
 }

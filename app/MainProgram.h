@@ -4,13 +4,19 @@
 //               (render device, shader test, font, textures, shader-only resources, audio, game);
 //   AppProcess  runs one frame: the shell's function keys, the game's step, the drawing (plain,
 //               or through the bloom and shockwave passes), the overlay texts, presentation;
-//   AppDestroy  releases everything in order and writes the settings back.
+//   AppDestroy  releases everything in order and writes the high score and the settings back;
+//               it never throws (see ShutdownErrors).
 // The resources live in the asset table (game/Assets.h).
+#include <string>
+
 #include "app/TirraApp.h"
 
 namespace wendry {
 
 extern TTirraApp* App;
+// What went wrong while AppDestroy released everything (a high-score or settings file that
+// could not be written), one message per line; empty when shutdown went well.
+extern std::string ShutdownErrors;
 
 void AppCreate(HWND Wnd);
 void AppProcess();
