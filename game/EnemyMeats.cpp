@@ -5,6 +5,7 @@
 #include "game/Assets.h"
 #include "game/EnemyObj.h"
 #include "game/Game.h"
+#include "game/Screen.h"
 #include "platform/base/Random.h"
 #include "platform/window/FrameState.h"
 
@@ -35,7 +36,7 @@ void TEnemyMeats::Update() {
         piece.VY = piece.VY + 6 * DeltaTime;
         piece.Y = piece.Y + piece.VY * frames;
         piece.Angle = piece.Angle + 180 * DeltaTime;
-        if (Height + piece.Y > 768) ++gone;
+        if (Height + piece.Y > ScreenHeight) ++gone;
     }
     if (gone == 5) {
         Game->Meats.Remove(this);
