@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/TirraApp.h"
+#include "game/Assets.h"  // the asset table, and ShaderVersionsSupported for the shader test
 
 namespace wendry {
 
@@ -35,9 +36,5 @@ float VolumeStepUp(float Volume);
 void ApplyMusicVolume();  // sets the stream's volume when music is enabled
 void PlayMusic();         // plays (resumes) the stream when music is enabled
 void PauseMusic();        // pauses the stream, whatever the setting
-
-// Shader support as the device reports it: both major versions (bits 8-15) ANDed together
-// must be at least 2, i.e. vertex and pixel shader model 2.0 or higher for Direct3D 9 devices.
-bool ShaderVersionsSupported(uint32_t VertexShaderVersion, uint32_t PixelShaderVersion);
 
 }  // namespace wendry
