@@ -6,6 +6,7 @@
 #   * exit status 0, config.ini's four sound and music keys written back and every other line
 #     kept, score.wdr created (4 bytes);
 #   * SIGTERM closes the game like the close box (settings written, exit status 0);
+#   * a read-only config.ini is left alone at exit, named on stderr, exit status 1;
 #   * without OpenGL 3.3 the game says so on stderr and exits with status 1.
 # Runs in a temporary copy of the layout (executable, config.ini, data/) so the repository's own
 # config.ini and score.wdr are not touched. Env: WENDRY_BUILD (unused: the build puts the
@@ -96,6 +97,25 @@ kill -TERM "$game_pid"
 wait_exit 15
 [ "$status" = 0 ] || fail "exit status $status after SIGTERM"
 [ "$(cat "$work/config.ini")" = "$expected" ] || fail "config.ini not written back after SIGTERM"
+
+# ---- A read-only config.ini: shutdown reports it and exits 1; the high score is still written --
+# On the offscreen driver (a message box under Xvfb would wait for a click); the game exists
+# once it has created score.wdr.
+cp "$work/config.before" "$work/config.ini"
+chmod 0444 "$work/config.ini"
+rm -f "$work/score.wdr"
+(cd "$work" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy exec ./wendry 2>"$work/stderr") &
+game_pid=$!
+for _ in $(seq 300); do [ -f "$work/score.wdr" ] && break; sleep 0.1; done
+[ -f "$work/score.wdr" ] || fail "score.wdr not created with a read-only config.ini"
+sleep 1
+kill -TERM "$game_pid"
+wait_exit 15
+[ "$status" = 1 ] || fail "exit status $status with a read-only config.ini (expected 1)"
+grep -q "config.ini.*read-only" "$work/stderr" || fail "no message naming the read-only config.ini"
+cmp -s "$work/config.before" "$work/config.ini" || fail "the read-only config.ini was changed"
+[ "$(stat -c %a "$work/config.ini")" = 444 ] || fail "the read-only config.ini lost its mode"
+chmod 0644 "$work/config.ini"
 
 # ---- No OpenGL 3.3: a clear message and exit status 1 --------------------------------------
 # The offscreen driver cannot show a message box, so the report is stderr alone (a box under
