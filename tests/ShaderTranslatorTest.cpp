@@ -299,6 +299,16 @@ TEST_F(ShaderTranslatorGl, ShaderModel3LinksByUsage) {
     d.vsConstF = {{1, kC1}};
     ExpectNear(Centre(Draw(d)), {1.375f, 1.375f, 0.0f, 2.0f}, 1e-6f, "vs_3_0 to ps_3_0");
 
+    // Usages beyond the 2_0 registers travel in varyings of their own; colours are not clamped.
+    ShaderDraw any = Quad(
+        "vs_3_0\ndcl_position v0\ndcl_position o0\ndcl_normal o1\ndcl_texcoord12 o2\ndcl_color0 o3\ndcl_fog o4\n"
+        "mov o0, v0\nmov o1, c1\nmov o2, c2\nmov o3, c3\nmov o4, c0\n",
+        "ps_3_0\ndcl_normal v0\ndcl_texcoord12 v5\ndcl_color0 v9\ndcl_fog v1\nadd r0, v0, v5\nadd r0, r0, v9\n"
+        "add oC0, r0, v1\n");
+    any.vsConstF = {{0, kC0}, {1, kC1}, {2, kC2}, {3, kC3}};
+    ExpectNear(Centre(Draw(any)), Zip(Zip(Zip(kC1, kC2, std::plus<float>()), kC3, std::plus<float>()), kC0, std::plus<float>()),
+               1e-6f, "normal, texcoord12, unclamped colour and fog as varyings");
+
     const OpCase pixel[] = {
         {"abs and loop over constants", "defi i0, 3, 0, 1, 0\nmov r0, -c0_abs\nloop aL, i0\nadd r0, r0, c[aL]\nendloop",
          {1.75f, 0.5f, -0.25f, 1.0f}, 1e-6f},
@@ -319,7 +329,6 @@ TEST_F(ShaderTranslatorGl, ShaderModel3LinksByUsage) {
         "vs_3_0\ndcl_position v0\nmov oPos, v0\n",                       // 2_0 output registers
         "vs_3_0\ndcl_position v0\ndcl_position o0\nmov o0, v0\nmov o2, v0\n",  // undeclared output
         "ps_3_0\ndcl t0\nmov oC0, t0\n",                                // no t# in 3_0
-        "ps_3_0\ndcl_normal v0\nmov oC0, v0\n",                         // no varying for a normal
         "ps_3_0\ndcl_texcoord0 v0\ndcl_color0 v1\nmov oC0, v2\n",      // undeclared input
     };
     for (const char* text : rejected) {
