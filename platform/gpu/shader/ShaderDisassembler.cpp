@@ -1,5 +1,7 @@
 // The shader disassembler: token stream to the assembly text the assembler reads, so that
-// disassembling and assembling again reproduces the stream (comment blocks aside).
+// disassembling and assembling again reproduces the stream (comment blocks aside). Each line is
+// checked by assembling it again; a word that no text reproduces makes the disassembly fail.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -38,8 +40,12 @@ std::string FloatText(uint32_t bits) {
 
 std::string RegText(Stage stage, const Operand& o) {
     if (o.relative) {
+        // What the address token says; a token this text does not reproduce (a whole swizzle
+        // on a0, stray bits) is caught by the check in DisassembleShader.
         std::string addr = o.relType == kRegLoop ? "aL" : std::string("a0.") + kComp[o.relComponent];
-        std::string s = (o.type == kRegConst ? std::string("c") : RegisterName(stage, o.type, 0)) + "[" + addr;
+        std::string base = o.type == kRegConst ? "c" : o.type == kRegInput ? "v" : RegisterName(stage, o.type, 0);
+        if (o.type == kRegTexCrdOut && stage == Stage::Vertex) base = "o";
+        std::string s = base + "[" + addr;
         if (o.number) s += " + " + std::to_string(o.number);
         return s + "]";
     }
@@ -63,6 +69,13 @@ std::string ResultMods(uint8_t m) {
     return s;
 }
 
+// True when `line`, assembled on its own after `header`, gives exactly `words`.
+bool Reassembles(const std::string& header, const std::string& line, const uint32_t* words, size_t count) {
+    const AssembledShader a = AssembleShader(header + line + "\n", false);
+    if (!a.ok || a.tokens.size() != count + 2) return false;
+    return std::equal(words, words + count, a.tokens.begin() + 1);
+}
+
 }  // namespace
 
 bool DisassembleShader(const uint32_t* tokens, size_t count, std::string& text, std::string& error) {
@@ -72,8 +85,14 @@ bool DisassembleShader(const uint32_t* tokens, size_t count, std::string& text, 
         return false;
     }
     const Stage st = d.stage;
-    text = st == Stage::Vertex ? "vs_" : "ps_";
-    text += std::to_string(d.major) + "_" + (d.minor == 1 ? std::string("x") : std::to_string(d.minor)) + "\n";
+    const std::string header = std::string(st == Stage::Vertex ? "vs_" : "ps_") + std::to_string(d.major) + "_" +
+                               (d.minor == 1 ? std::string("x") : std::to_string(d.minor)) + "\n";
+    const AssembledShader version = AssembleShader(header, false);
+    if (!version.ok || version.tokens[0] != tokens[0]) {
+        error = "word 0: no assembly text reproduces the version token";
+        return false;
+    }
+    text = header;
     for (const Instruction& ins : d.code) {
         std::string line;
         if (ins.opcode == kOpComment) {
@@ -125,6 +144,12 @@ bool DisassembleShader(const uint32_t* tokens, size_t count, std::string& text, 
                 sep();
                 line += SrcText(st, ins.src[k]);
             }
+        }
+        // Every printed instruction must assemble to its own words, or the stream is refused.
+        const size_t words = 1 + ((tokens[ins.offset] >> 24) & 0xF);
+        if (!Reassembles(header, line, tokens + ins.offset, words)) {
+            error = "word " + std::to_string(ins.offset) + ": no assembly text reproduces this instruction (" + line + ")";
+            return false;
         }
         text += line + "\n";
     }
