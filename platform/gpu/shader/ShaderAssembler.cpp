@@ -296,10 +296,10 @@ private:
         uint32_t mod = 0;
         text = Trim(text);
         if (!text.empty() && text.front() == '-') {
-            mod = 1;
+            mod = kSrcNegate;
             text = Trim(text.substr(1));
         } else if (!text.empty() && text.front() == '!') {
-            mod = 13;
+            mod = kSrcNot;
             text = Trim(text.substr(1));
         }
         std::string_view rest;
@@ -310,7 +310,7 @@ private:
             // r0_abs and r0_abs.x: the only suffix modifier of shader model 3.
             const bool abs = us == 0 && lowRest.compare(0, 4, "_abs") == 0 && (lowRest.size() == 4 || lowRest[4] == '.');
             if (!abs || major_ < 3) throw SyntaxError{"source modifier '" + lowRest.substr(us) + "' is not allowed here"};
-            mod = mod == 1 ? 12 : 11;
+            mod = mod == kSrcNegate ? kSrcAbsNegate : kSrcAbs;
             rest = rest.substr(4);
         }
         const uint8_t swz = ParseSwizzle(rest);
@@ -366,9 +366,9 @@ private:
                     cmp = true;
                 }
             if (cmp) continue;
-            if (m == "sat") resultMod |= 1;
-            else if (m == "pp") resultMod |= 2;
-            else if (m == "centroid") resultMod |= 4;
+            if (m == "sat") resultMod |= kResultSaturate;
+            else if (m == "pp") resultMod |= kResultPartialPrecision;
+            else if (m == "centroid") resultMod |= kResultCentroid;
             else throw SyntaxError{"unknown instruction modifier '_" + std::string(m) + "'"};
         }
         const bool compares = control != 0 && base != "texld";
@@ -404,13 +404,13 @@ private:
         bool haveKind = false;
         for (size_t k = 1; k < parts.size(); ++k) {
             const std::string_view p = parts[k];
-            if (p == "pp") { resultMod |= 2; continue; }
-            if (p == "centroid") { resultMod |= 4; continue; }
+            if (p == "pp") { resultMod |= kResultPartialPrecision; continue; }
+            if (p == "centroid") { resultMod |= kResultCentroid; continue; }
             if (haveKind) throw SyntaxError{"two declaration kinds in '" + mnemonic + "'"};
             haveKind = true;
-            if (p == "2d") { decl |= 2u << 27; continue; }
-            if (p == "cube") { decl |= 3u << 27; continue; }
-            if (p == "volume") { decl |= 4u << 27; continue; }
+            if (p == "2d") { decl |= uint32_t{kSampler2D} << 27; continue; }
+            if (p == "cube") { decl |= uint32_t{kSamplerCube} << 27; continue; }
+            if (p == "volume") { decl |= uint32_t{kSamplerVolume} << 27; continue; }
             size_t digits = p.size();
             while (digits > 0 && std::isdigit(static_cast<unsigned char>(p[digits - 1]))) --digits;
             unsigned index = 0;

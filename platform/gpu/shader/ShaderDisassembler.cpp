@@ -54,18 +54,18 @@ std::string RegText(Stage stage, const Operand& o) {
 
 std::string SrcText(Stage stage, const Operand& o) {
     std::string prefix, suffix;
-    if (o.srcMod == 1 || o.srcMod == 12) prefix = "-";
-    else if (o.srcMod == 13) prefix = "!";
-    else if (o.srcMod != 0 && o.srcMod != 11) prefix = "?mod" + std::to_string(o.srcMod) + "?";
-    if (o.srcMod == 11 || o.srcMod == 12) suffix = "_abs";
+    if (o.srcMod == kSrcNegate || o.srcMod == kSrcAbsNegate) prefix = "-";
+    else if (o.srcMod == kSrcNot) prefix = "!";
+    else if (o.srcMod != kSrcNone && o.srcMod != kSrcAbs) prefix = "?mod" + std::to_string(o.srcMod) + "?";
+    if (o.srcMod == kSrcAbs || o.srcMod == kSrcAbsNegate) suffix = "_abs";
     return prefix + RegText(stage, o) + suffix + SwizzleText(o.swizzle);
 }
 
 std::string ResultMods(uint8_t m) {
     std::string s;
-    if (m & 1) s += "_sat";
-    if (m & 2) s += "_pp";
-    if (m & 4) s += "_centroid";
+    if (m & kResultSaturate) s += "_sat";
+    if (m & kResultPartialPrecision) s += "_pp";
+    if (m & kResultCentroid) s += "_centroid";
     return s;
 }
 
@@ -104,12 +104,12 @@ bool DisassembleShader(const uint32_t* tokens, size_t count, std::string& text, 
             line = "dcl";
             const Operand& o = ins.dst;
             if (o.type == kRegSampler) {
-                const unsigned type = (ins.declToken >> 27) & 0xF;
-                line += type == 2 ? "_2d" : type == 3 ? "_cube" : type == 4 ? "_volume" : "";
+                const unsigned type = DeclSamplerType(ins.declToken);
+                line += type == kSampler2D ? "_2d" : type == kSamplerCube ? "_cube" : type == kSamplerVolume ? "_volume" : "";
             } else if (st == Stage::Vertex || ins.declToken != 0x80000000u) {
-                const char* usage = UsageName(ins.declToken & 0x1F);
+                const char* usage = UsageName(DeclUsage(ins.declToken));
                 line += std::string("_") + (usage ? usage : "unknown");
-                const unsigned index = (ins.declToken >> 16) & 0xF;
+                const unsigned index = DeclUsageIndex(ins.declToken);
                 if (index) line += std::to_string(index);
             }
             line += ResultMods(o.resultMod) + " " + RegText(st, o) + MaskText(o.mask);
