@@ -209,7 +209,7 @@ DecodedShader DecodeShader(const uint32_t* tokens, size_t count) {
         const OpcodeInfo* info = FindOpcode(op);
         if (info == nullptr) return fail(i, "unknown opcode " + std::to_string(op));
         if (tok & 0x20000000u) return fail(i, "reserved bit set in instruction token");
-        if (tok & 0x40000000u) return fail(i, "co-issue is not allowed in shader model 2");
+        if (tok & 0x40000000u) return fail(i, "co-issue is not allowed from shader model 2 on");
         const size_t len = (tok >> 24) & 0xF;
         if (len > count - i - 1) return fail(i, "instruction length runs past the end of the stream");
         const uint32_t* w = tokens + i + 1;

@@ -84,7 +84,8 @@ enum SamplerType : uint8_t {
     kSamplerUnknown = 0, kSampler1D = 1, kSampler2D = 2, kSamplerCube = 3, kSamplerVolume = 4,
 };
 
-// Where an opcode may appear in the SM2 profiles.
+// Where an opcode may appear in the 2_0 and 2_x profiles (3_0 has what 2_x has, plus the few
+// additions ShaderValidator knows).
 enum OpcodeFlags : uint8_t {
     kInVs20 = 1,   // vs_2_0
     kInPs20 = 2,   // ps_2_0
@@ -114,7 +115,7 @@ struct Operand {
     uint8_t swizzle = 0xE4;   // source swizzle, two bits per channel
     uint8_t srcMod = 0;       // SourceMod
     uint8_t resultMod = 0;    // ResultMod flags
-    uint8_t shift = 0;        // ps_1_x result shift; must be 0 in SM2
+    uint8_t shift = 0;        // ps_1_x result shift; must be 0 from shader model 2 on
     bool relative = false;
     uint32_t relToken = 0;
     uint8_t relType = 0;      // kRegAddr (a0) or kRegLoop (aL)
