@@ -38,27 +38,29 @@ std::string FloatText(uint32_t bits) {
     return buf;
 }
 
-std::string RegText(Stage stage, const Operand& o) {
+// `sm3`: vertex shader 3_0, whose output registers are o# rather than oT#.
+std::string RegText(Stage stage, bool sm3, const Operand& o) {
     if (o.relative) {
         // What the address token says; a token this text does not reproduce (a whole swizzle
         // on a0, stray bits) is caught by the check in DisassembleShader.
         std::string addr = o.relType == kRegLoop ? "aL" : std::string("a0.") + kComp[o.relComponent];
         std::string base = o.type == kRegConst ? "c" : o.type == kRegInput ? "v" : RegisterName(stage, o.type, 0);
-        if (o.type == kRegTexCrdOut && stage == Stage::Vertex) base = "o";
+        if (o.type == kRegTexCrdOut && sm3) base = "o";
         std::string s = base + "[" + addr;
         if (o.number) s += " + " + std::to_string(o.number);
         return s + "]";
     }
+    if (o.type == kRegTexCrdOut && sm3) return "o" + std::to_string(o.number);
     return RegisterName(stage, o.type, o.number);
 }
 
-std::string SrcText(Stage stage, const Operand& o) {
+std::string SrcText(Stage stage, bool sm3, const Operand& o) {
     std::string prefix, suffix;
     if (o.srcMod == kSrcNegate || o.srcMod == kSrcAbsNegate) prefix = "-";
     else if (o.srcMod == kSrcNot) prefix = "!";
     else if (o.srcMod != kSrcNone && o.srcMod != kSrcAbs) prefix = "?mod" + std::to_string(o.srcMod) + "?";
     if (o.srcMod == kSrcAbs || o.srcMod == kSrcAbsNegate) suffix = "_abs";
-    return prefix + RegText(stage, o) + suffix + SwizzleText(o.swizzle);
+    return prefix + RegText(stage, sm3, o) + suffix + SwizzleText(o.swizzle);
 }
 
 std::string ResultMods(uint8_t m) {
@@ -85,6 +87,7 @@ bool DisassembleShader(const uint32_t* tokens, size_t count, std::string& text, 
         return false;
     }
     const Stage st = d.stage;
+    const bool sm3 = st == Stage::Vertex && d.major == 3;
     const std::string header = std::string(st == Stage::Vertex ? "vs_" : "ps_") + std::to_string(d.major) + "_" +
                                (d.minor == 1 ? std::string("x") : std::to_string(d.minor)) + "\n";
     const AssembledShader version = AssembleShader(header, false);
@@ -112,15 +115,15 @@ bool DisassembleShader(const uint32_t* tokens, size_t count, std::string& text, 
                 const unsigned index = DeclUsageIndex(ins.declToken);
                 if (index) line += std::to_string(index);
             }
-            line += ResultMods(o.resultMod) + " " + RegText(st, o) + MaskText(o.mask);
+            line += ResultMods(o.resultMod) + " " + RegText(st, sm3, o) + MaskText(o.mask);
         } else if (ins.opcode == kOpDef) {
-            line = "def " + RegText(st, ins.dst);
+            line = "def " + RegText(st, sm3, ins.dst);
             for (uint32_t v : ins.values) line += ", " + FloatText(v);
         } else if (ins.opcode == kOpDefI) {
-            line = "defi " + RegText(st, ins.dst);
+            line = "defi " + RegText(st, sm3, ins.dst);
             for (uint32_t v : ins.values) line += ", " + std::to_string(static_cast<int32_t>(v));
         } else if (ins.opcode == kOpDefB) {
-            line = "defb " + RegText(st, ins.dst) + (ins.values[0] ? ", true" : ", false");
+            line = "defb " + RegText(st, sm3, ins.dst) + (ins.values[0] ? ", true" : ", false");
         } else {
             line = info->name;
             if (ins.opcode == kOpTex && ins.control == 1) line = "texldp";
@@ -129,7 +132,7 @@ bool DisassembleShader(const uint32_t* tokens, size_t count, std::string& text, 
                 const char* c = ComparisonName(ins.control);
                 line += std::string("_") + (c ? c : "??");
             }
-            if (ins.predicated) line = "(" + SrcText(st, ins.predicate) + ") " + line;
+            if (ins.predicated) line = "(" + SrcText(st, sm3, ins.predicate) + ") " + line;
             if (ins.hasDst) line += ResultMods(ins.dst.resultMod);
             bool first = true;
             auto sep = [&] {
@@ -138,11 +141,11 @@ bool DisassembleShader(const uint32_t* tokens, size_t count, std::string& text, 
             };
             if (ins.hasDst) {
                 sep();
-                line += RegText(st, ins.dst) + MaskText(ins.dst.mask);
+                line += RegText(st, sm3, ins.dst) + MaskText(ins.dst.mask);
             }
             for (unsigned k = 0; k < ins.srcCount; ++k) {
                 sep();
-                line += SrcText(st, ins.src[k]);
+                line += SrcText(st, sm3, ins.src[k]);
             }
         }
         // Every printed instruction must assemble to its own words, or the stream is refused.
