@@ -136,7 +136,7 @@ TEST(ShaderAssembler, DisassemblyAssemblesToTheSameTokens) {
         "vs_3_0\ndcl_position v0\ndcl_position o0\ndcl_texcoord3 o4.xy\nmov_sat o0, -v0_abs\nmov o4.xy, v0_abs.yx\n",
         "ps_3_0\ndcl vPos.xy\ndcl vFace\ndcl_texcoord5_centroid v3\ndcl_2d s0\ndefi i0, 2, 0, 1, 0\n"
         "loop aL, i0\nadd r0, r0, c[aL + 3]\nendloop\ntexldl r1, v3, s0\nadd r0, r0, vPos.x\nmul oC0, r0, vFace\n",
-        "vs_3_0\ndcl_position v0\ndcl_normal3 v2\ndcl_position o0\ndcl_tangent o1\ndcl_texcoord12 o2.xy\ndcl_cube s3\n"
+        "vs_3_0\ndcl_position v0\ndcl_normal3 v2\ndcl_position o0\ndcl_tangent o1\ndcl_texcoord12 o2.xy\ndcl_fog o2.z\ndcl_cube s3\n"
         "defi i0, 2, 1, 1, 0\nmova_sat a0.yw, v2\nloop aL, i0\nmov o[aL + 0], v[aL]\nendloop\nmov o2.xy, v[a0.w + 1]\n"
         "sincos r0.xy, v2.z\nsgn r1, -v2_abs\ntexldl r2, r1, s3\nmov o0, v0\n",
         "ps_3_0\ndcl_texcoord0 v0\ndcl_color1_pp v1\ndefi i0, 2, 0, 1, 0\nloop aL, i0\nadd r0, r0, v[aL]\nendloop\n"

@@ -309,6 +309,25 @@ TEST_F(ShaderTranslatorGl, ShaderModel3LinksByUsage) {
     ExpectNear(Centre(Draw(any)), Zip(Zip(Zip(kC1, kC2, std::plus<float>()), kC3, std::plus<float>()), kC0, std::plus<float>()),
                1e-6f, "normal, texcoord12, unclamped colour and fog as varyings");
 
+    // Usages packed into one register with disjoint masks keep their components' places; the
+    // pixel shader may pack them otherwise and read a subset.
+    const char* packedVs =
+        "vs_3_0\ndcl_position v0\ndcl_position o0\ndcl_texcoord0 o1.xy\ndcl_texcoord1 o1.zw\ndcl_normal o2.xyz\n"
+        "dcl_blendweight o2.w\nmov o0, v0\nmov o1, c1\nmov o2, c2\n";
+    const OpCase packed[] = {
+        {"the same packing", "dcl_texcoord1 v1.zw\ndcl_texcoord0 v1.xy\ndcl_normal v0.xyz\ndcl_blendweight v0.w\nadd r0, v0, v1",
+         Zip(kC1, kC2, std::plus<float>()), 1e-6f},
+        {"subsets in other registers", "dcl_texcoord1 v3.w\ndcl_normal v2.y\ndcl_blendweight v2.w\nmov r0, c0\n"
+         "mov r0.x, v3.w\nmov r0.yw, v2",
+         {kC1[3], kC2[1], kC0[2], kC2[3]}, 0},
+    };
+    for (const OpCase& c : packed) {
+        ShaderDraw p = Quad(packedVs, std::string("ps_3_0\n") + c.body + "\nmov oC0, r0\n");
+        p.vsConstF = {{1, kC1}, {2, kC2}};
+        p.psConstF = {{0, kC0}};
+        ExpectNear(Centre(Draw(p)), c.expected, c.tolerance, c.name);
+    }
+
     // The pixel stage reads t0 = (0..1, 0..1, 0, 1) as texcoord0 and c0..c3.
     const OpCase pixel[] = {
         {"abs and loop over constants", "defi i0, 3, 0, 1, 0\nmov r0, -c0_abs\nloop aL, i0\nadd r0, r0, c[aL]\nendloop",
@@ -410,6 +429,9 @@ TEST_F(ShaderTranslatorGl, ShaderModel3LinksByUsage) {
         "vs_3_0\ndcl_position o0\nmova a0.x, c0\nmov r0[a0.x], c0\n",    // temporaries have no address
         "ps_2_0\ndcl t0\ntexkill v0\n",
         "ps_3_0\ndcl_texcoord0 v0\ntexkill v1\n",                          // undeclared input
+        "vs_3_0\ndcl_texcoord0 o1.xy\ndcl_texcoord1 o1.yz\n",              // packed usages overlap
+        "ps_3_0\ndcl_texcoord0 v1.xy\ndcl_texcoord1 v1.x\n",
+        "vs_3_0\ndcl_position v0.xy\ndcl_normal v0.zw\n",                  // vertex inputs are not packed
     };
     for (const char* text : rejected) {
         const auto t = AsmRaw(text);

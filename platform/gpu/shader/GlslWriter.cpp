@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace wendry::shader {
 namespace {
@@ -172,11 +173,26 @@ private:
         g += "vec4 oDepth = vec4(0.0);\n";
         if (d_.indexesInputs) {
             g += "vec4 wendry_V(int i) {\n";
-            for (auto& [reg, in] : d_.inputs)
-                g += "    if (i == " + std::to_string(reg) + ") return " + VaryingName(in) + ";\n";
+            for (auto it = d_.inputs.begin(); it != d_.inputs.end(); it = d_.inputs.upper_bound(it->first))
+                g += "    if (i == " + std::to_string(it->first) + ") return " + PixelInput(it->first) + ";\n";
             g += "    return vec4(0.0);\n}\n";
         }
         return g;
+    }
+
+    // A declared ps_3_0 input register: the varying of its usage, or with several usages packed
+    // into it, each component from the usage that holds it.
+    std::string PixelInput(unsigned reg) const {
+        auto [first, end] = d_.inputs.equal_range(reg);
+        if (std::next(first) == end) return VaryingName(first->second);
+        std::string e = "vec4(";
+        for (int k = 0; k < 4; ++k) {
+            auto holder = first;
+            for (auto it = first; it != end; ++it)
+                if (it->second.mask & (1 << k)) holder = it;
+            e += (k ? ", " : "") + VaryingName(holder->second) + "." + kComp[k];
+        }
+        return e + ")";
     }
 
     // Functions carrying the Direct3D rules GLSL's built-ins do not follow exactly.
@@ -275,7 +291,7 @@ private:
         case kRegInput:
             if (o.relative) return "wendry_V(" + RelIndex(o) + " + " + num + ")";
             if (vs_) return "a_" + num;
-            if (sm3_) return VaryingName(d_.inputs.at(n));
+            if (sm3_) return PixelInput(n);
             return "v_Color" + num;
         case kRegMiscType:
             // Direct3D's vPos has integer pixel centres; the device's targets are stored top row

@@ -13,10 +13,14 @@
 
 namespace wendry::shader {
 
-// What a dcl'd register carries, by its declaration's usage and usage index.
+// What a dcl'd register carries, by its declaration's usage and usage index, in the components
+// of its declaration's mask. Shader model 3 may pack several usages into one register with
+// disjoint masks (dcl_normal v0.xyz, dcl_blendweight v0.w); each usage's components keep
+// their places in the register on both sides of the link.
 struct Semantic {
     uint8_t usage = kUsagePosition;
     uint8_t index = 0;
+    uint8_t mask = 0xF;
 };
 
 struct Subroutine {
@@ -42,8 +46,8 @@ struct ShaderDescription {
     std::map<unsigned, std::array<uint32_t, 4>> defF, defI;
     std::map<unsigned, bool> defB;
 
-    std::map<unsigned, Semantic> inputs;   // v#: vertex inputs, ps_3_0 inputs
-    std::map<unsigned, Semantic> outputs;  // vs_3_0 o#
+    std::multimap<unsigned, Semantic> inputs;   // v#: vertex inputs (one each), ps_3_0 inputs
+    std::multimap<unsigned, Semantic> outputs;  // vs_3_0 o#
     uint8_t texInputs = 0;    // ps_2_x: t# declared, bit per register
     uint8_t colorInputs = 0;  // ps_2_x: v0 / v1 declared
     uint8_t miscInputs = 0;   // ps_3_0: bit 0 vPos, bit 1 vFace

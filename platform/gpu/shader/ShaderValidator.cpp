@@ -105,18 +105,21 @@ private:
         return true;
     }
 
-    // A usage-carrying declaration: vertex inputs, vs_3_0 outputs, ps_3_0 inputs.
-    bool DeclareSemantic(const Instruction& ins, std::map<unsigned, Semantic>& table, unsigned count) {
+    // A usage-carrying declaration: vertex inputs, vs_3_0 outputs, ps_3_0 inputs. `packed`: the
+    // register may carry several usages in disjoint components (shader model 3 linkage).
+    bool DeclareSemantic(const Instruction& ins, std::multimap<unsigned, Semantic>& table, unsigned count, bool packed) {
         const Operand& o = ins.dst;
         if ((ins.declToken & 0x7FF0FFE0u) != 0) return Fail(ins, "bad usage token");
-        const Semantic sem{DeclUsage(ins.declToken), DeclUsageIndex(ins.declToken)};
+        const Semantic sem{DeclUsage(ins.declToken), DeclUsageIndex(ins.declToken), o.mask};
         if (sem.usage >= kUsageCount) return Fail(ins, "unknown usage " + std::to_string(sem.usage));
         if (o.number >= count) return Fail(ins, Name(o) + " out of range");
-        if (table.count(o.number)) return Fail(ins, Name(o) + " declared twice");
+        if (packed && sem.mask == 0) return Fail(ins, "empty declaration mask");
+        for (auto [it, end] = table.equal_range(o.number); it != end; ++it)
+            if (!packed || (it->second.mask & sem.mask)) return Fail(ins, Name(o) + " declared twice");
         for (auto& [reg, other] : table)
             if (other.usage == sem.usage && other.index == sem.index)
                 return Fail(ins, "usage " + UsageText(sem.usage, sem.index) + " declared twice");
-        table[o.number] = sem;
+        table.emplace(o.number, sem);
         return true;
     }
 
@@ -138,12 +141,12 @@ private:
             return true;
         }
         if (vs_) {
-            if (sm3_ && o.type == kRegTexCrdOut) return DeclareSemantic(ins, desc_.outputs, ShaderDescription::kVs3Outputs);
+            if (sm3_ && o.type == kRegTexCrdOut) return DeclareSemantic(ins, desc_.outputs, ShaderDescription::kVs3Outputs, true);
             if (o.type != kRegInput) return Fail(ins, "cannot declare " + Name(o));
-            return DeclareSemantic(ins, desc_.inputs, 16);
+            return DeclareSemantic(ins, desc_.inputs, 16, false);
         }
         if (sm3_) {
-            if (o.type == kRegInput) return DeclareSemantic(ins, desc_.inputs, ShaderDescription::kPs3Inputs);
+            if (o.type == kRegInput) return DeclareSemantic(ins, desc_.inputs, ShaderDescription::kPs3Inputs, true);
             if (o.type == kRegMiscType) {
                 if (o.number > 1 || ins.declToken != 0x80000000u) return Fail(ins, "bad vPos/vFace declaration");
                 desc_.miscInputs = static_cast<uint8_t>(desc_.miscInputs | (1 << o.number));
