@@ -83,7 +83,10 @@ private:
         return false;
     }
 
-    std::string Name(const Operand& o) const { return RegisterName(d_.stage, o.type, o.number); }
+    std::string Name(const Operand& o) const {
+        if (vs_ && sm3_ && o.type == kRegTexCrdOut) return "o" + std::to_string(o.number);  // oT# in 2_x
+        return RegisterName(d_.stage, o.type, o.number);
+    }
     std::string Profile() const { return std::string(vs_ ? "vs" : "ps") + (sm3_ ? "_3_0" : x_ ? "_2_x" : "_2_0"); }
 
     bool CheckVersion() {
@@ -233,7 +236,7 @@ private:
         case kRegTexCrdOut:
             if (!vs_) break;
             if (sm3_) {
-                if (!desc_.outputs.count(o.number)) return Fail(ins, "o" + std::to_string(o.number) + " written without dcl");
+                if (!desc_.outputs.count(o.number)) return Fail(ins, Name(o) + " written without dcl");
                 return true;
             }
             if (o.number > 7) break;
