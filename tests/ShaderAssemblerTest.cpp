@@ -1,5 +1,6 @@
 // The shader assembler and disassembler: known encodings, errors with line numbers, round
-// trips, and the committed data/shader/*.bin being exactly what data/shader/src assembles to.
+// trips (and refusal of words no text reproduces), and the committed data/shader/*.bin being
+// exactly what data/shader/src assembles to.
 #include <gtest/gtest.h>
 
 #include <cstring>

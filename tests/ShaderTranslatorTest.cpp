@@ -1,7 +1,8 @@
 // The shader translator on the real GL driver: every vs_2_0 / ps_2_0 opcode against a reference
 // computed here on the CPU (float render target, tolerance per case), modifiers, masks, swizzles,
-// relative addressing, constant-driven flow control and subroutines; and damaged token streams
-// that must fail cleanly.
+// relative addressing, constant-driven flow control and subroutines; the 2_x and 3_0 additions
+// (predication, usage linkage and packing, relative inputs and outputs, vertex texture fetch)
+// and what those profiles refuse; and damaged token streams that must fail cleanly.
 #include <gtest/gtest.h>
 
 #include <cmath>
