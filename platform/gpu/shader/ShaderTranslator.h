@@ -17,7 +17,8 @@
 //    Shader model 3 links by usage: color0-1 and texcoord0-7 travel in those names (colours
 //    unclamped), position0 and fog0 also set the position and v_Fog, and every other usage
 //    travels in a vec4 of its own named after it, `v_<usage><index>` (`v_normal0`,
-//    `v_texcoord9`), which a ps_3_0 can read only from a vs_3_0 that writes it.
+//    `v_texcoord9`), which a ps_3_0 can read only from a vs_3_0 that writes it. Usages packed
+//    into one register keep their components' places in their varyings.
 //  * Constants: `uniform vec4 c[N]` (N = 256 vertex / 32 pixel, 224 in ps_3_0), `uniform ivec4
 //    ci[16]`, `uniform bool cb[16]` in each stage (separate programs' uniforms, so names may
 //    repeat). Values set by `def`/`defi`/`defb` inside the shader override the uniform of that
