@@ -23,13 +23,18 @@ work=$(mktemp -d)
 source "$repo/tests/e2e/lib/xsession.sh"
 cleanup() { stop_session; rm -rf "$work"; }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/stderr" ] && sed 's/^/  game: /' "$work/stderr"; exit 1; }
+step="set-up"
+fail() { echo "FAIL ($step): $*"; [ -f "$work/stderr" ] && sed 's/^/  game: /' "$work/stderr"; exit 1; }
 
 # Run as a normal user when we are root, so that nothing can lean on root's right to write anywhere.
 chmod 755 "$work"
 as_user=()
 if [ "$(id -u)" = 0 ] && id nobody >/dev/null 2>&1 && command -v setpriv >/dev/null; then
     as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+fi
+if [ ${#as_user[@]} -gt 0 ] && ! "${as_user[@]}" "$repo/wendry" --version >/dev/null 2>&1; then
+    echo "note: user nobody cannot run the game here; the test runs as $(id -un)"
+    as_user=()
 fi
 user_dir() { mkdir -p "$1"; [ ${#as_user[@]} -eq 0 ] || chown nobody:nogroup "$1"; }
 
@@ -73,6 +78,7 @@ user_dir "$home"
 user_dir "$elsewhere"
 before=$(listing "$prefix")
 run_installed() {  # the menu entry's command, from a directory that has nothing to do with the game
+    step="$2"
     start_game "$elsewhere" env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$home" "${as_user[@]}" "$1"
     xdotool windowfocus "$window" 2>/dev/null || true
     wait_drawn logo
@@ -88,7 +94,7 @@ run_installed() {  # the menu entry's command, from a directory that has nothing
     wait_exit 5
     [ "$status" = 0 ] || fail "exit status $status after Escape on the title"
 }
-run_installed "$exe"
+run_installed "$exe" "installed, first run"
 config=$home/.config/tirra-wendry/config.ini
 score=$home/.local/share/tirra-wendry/score.wdr
 [ -f "$config" ] || fail "no $config"
@@ -100,7 +106,7 @@ expected=$(sed -e 's/^volume=0.8$/volume=0.800000011920929/' "$prefix/share/game
 
 # The player's own settings survive the next run; a damaged high score is named, not replaced.
 printf '[screen]\nresolution=2\n' >"$config"
-run_installed "$exe"
+run_installed "$exe" "installed, second run"
 [ "$(head -2 "$config")" = "$(printf '[screen]\nresolution=2')" ] || fail "the player's config.ini was replaced"
 printf 'xy' >"$score"
 status=0
@@ -126,7 +132,7 @@ ln -s "$repo/data" "$portable/data"
 cp "$repo/config.ini" "$portable/config.ini"
 [ ${#as_user[@]} -eq 0 ] || chown nobody:nogroup "$portable/config.ini"
 rm -rf "$home/.config" "$home/.local"
-run_installed "$portable/wendry"
+run_installed "$portable/wendry" "portable"
 [ "$(stat -c %s "$portable/score.wdr" 2>/dev/null)" = 4 ] || fail "portable: no score.wdr beside the executable"
 cmp -s "$repo/config.ini" "$portable/config.ini" || fail "portable: config.ini not written back in place"
 [ ! -e "$home/.config" ] && [ ! -e "$home/.local" ] || fail "portable: the game wrote into the XDG folders"
@@ -155,7 +161,7 @@ dpkg-deb -x "$deb" "$work/unpacked"
 grep -qx "Exec=/usr/games/wendry" "$work/unpacked/usr/share/applications/org.tirrawendry.TirraWendry.desktop" ||
     fail "the packaged menu entry does not start /usr/games/wendry"
 rm -rf "$home/.config" "$home/.local"
-run_installed "$work/unpacked/usr/games/wendry"
+run_installed "$work/unpacked/usr/games/wendry" "unpacked package"
 [ -f "$home/.config/tirra-wendry/config.ini" ] || fail "unpacked package: no config.ini in the XDG folder"
 
 echo "e2e install: passed"

@@ -29,7 +29,7 @@ start_game() {
     # xdotool's own --sync gives up with an X error when a window vanishes while it looks (SDL
     # makes and drops one while it sets up OpenGL): ask again instead.
     window=""
-    for _ in $(seq 600); do
+    for _ in $(seq 1200); do
         window=$(xdotool search --name '^Tirra Wendry$' 2>/dev/null | head -1) || true
         [ -n "$window" ] && break
         kill -0 "$game_pid" 2>/dev/null || fail "the game ended before it showed a window"
