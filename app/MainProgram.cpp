@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/ScreenKeys.h"
 #include "app/Settings.h"
 #include "engine/TirraFont.h"
 #include "engine/TirraRender.h"
@@ -96,6 +97,8 @@ void AppDestroy() {
 }
 
 void HandleHotkeys() {
+    // First the pad's Start and a lost focus become the keys of the screen shown.
+    HandleScreenKeys();
     // Escape on the title screen quits. Its entry stays set for the game's own handling; the
     // state is tested before the game's update, so Escape on the help screen only goes back.
     if (KeyReleased[VK_ESCAPE_KEY] && Game && Game->State == gsMenu) App->Close();

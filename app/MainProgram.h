@@ -23,7 +23,8 @@ void AppCreate(HWND Wnd);
 void AppProcess();
 void AppDestroy();
 
-// The function keys (F2..F9, and Escape on the title screen), then the game's update.
+// The pad's Start and a lost focus as keys (ScreenKeys.h), the function keys (F2..F9, and Escape
+// on the title screen), then the game's update.
 void HandleHotkeys();
 
 // One volume step of 0.1 (computed in extended precision). Only the bound in the direction of

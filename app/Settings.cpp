@@ -50,6 +50,7 @@ void LoadSettings(const std::string& FileName) {
         case 2: WindowWidth = 800; WindowHeight = 600; break;
         default: WindowWidth = 1024; WindowHeight = 768; break;
     }
+    Fullscreen = ini.ReadBool("screen", "fullscreen", false);
     PostEffects = ini.ReadBool("graphics", "postEffects", true);
     SoundsEnabled = ini.ReadBool("sounds", "enable", true);
     // Rounded to the nearest single: the default 0.8 becomes 0.800000011920929. No clamping.
@@ -67,6 +68,7 @@ void SaveSettings(const std::string& FileName) {
     ini.WriteFloat("sounds", "volume", static_cast<double>(SoundVolume));
     ini.WriteBool("music", "enable", MusicEnabled);
     ini.WriteFloat("music", "volume", static_cast<double>(MusicVolume));
+    ini.WriteBool("screen", "fullscreen", Fullscreen);
 }
 
 }  // namespace wendry

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/Settings.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/PerfCounter.h"
 
@@ -19,8 +20,13 @@ uint32_t LastFpsTime = 0;
 uint32_t LastFrameMs = 0;
 int64_t PerfFrequency = 0;
 int64_t PerfStart = 0;
+bool FocusLost = false;
 
 namespace {
+
+// lParam bits of key messages: Alt was down; the key was already down (auto-repeat).
+constexpr int64_t AltDownBit = int64_t(1) << 29;
+constexpr int64_t RepeatBit = int64_t(1) << 30;
 
 MessageQueue Queue;
 InputJournal* Recording = nullptr;
@@ -51,6 +57,12 @@ int64_t ReadFrequency() {
 }  // namespace
 
 void PostQuitMessage(int) { Queue.PostQuit(); }
+
+void ToggleFullscreen(HWND Wnd) {
+    if (!Wnd) return;
+    Wnd->SetFullscreen(!Wnd->Fullscreen());
+    Fullscreen = Wnd->Fullscreen();  // what the window did, also when the switch was refused
+}
 
 void UpdateTimer() {
     const int64_t now = ReadCounter();
@@ -95,10 +107,13 @@ intptr_t WndProc(HWND Wnd, uint32_t Message, uint64_t wParam, int64_t lParam) {
             if ((wParam & 0xFFFF) == 1) {
                 ResetKeys();
                 std::memset(MouseButtons, 0, sizeof MouseButtons);
+            } else {
+                FocusLost = true;  // the shell pauses a game in play; the return resumes nothing
             }
             return 0;
         case WM_KEYDOWN:
             KeyDown[wParam & 0xFF] = 1;
+            if ((wParam & 0xFF) == VK_F11 && !(lParam & RepeatBit)) ToggleFullscreen(Wnd);
             return 0;
         case WM_KEYUP:
             KeyDown[wParam & 0xFF] = 0;
@@ -114,8 +129,13 @@ intptr_t WndProc(HWND Wnd, uint32_t Message, uint64_t wParam, int64_t lParam) {
         case WM_MBUTTONUP:
             MouseButtons[1] = 0;
             return 0;
+        case WM_SYSKEYDOWN:
+            // Alt+Enter switches fullscreen, as Windows games do; like every system key it never
+            // reaches the key tables.
+            if ((wParam & 0xFF) == VK_RETURN && (lParam & AltDownBit) && !(lParam & RepeatBit)) ToggleFullscreen(Wnd);
+            return 0;
         default:
-            // System keys (Alt held, F10) and everything else: not recorded.
+            // Other system keys (Alt held, F10) and everything else: not recorded.
             return 0;
     }
 }
@@ -131,6 +151,7 @@ TTirraApp::TTirraApp(TCreateCallback onCreate, TProcessCallback onProcess, TDest
 TTirraApp::~TTirraApp() {
     if (OnDestroy) OnDestroy();
     Handle = nullptr;
+    Queue.CloseGamepads();
     window_.reset();
     ClassName.clear();
     if (Recording) Recording = nullptr;
@@ -160,6 +181,10 @@ void TTirraApp::Run(uint16_t Width, uint16_t Height) {
     options.iconWidth = kWindowIconWidth;
     options.iconHeight = kWindowIconHeight;
     window_ = Window::Create(options);
+    // Applied while the window is still hidden: it appears in its final state.
+    window_->SetFullscreen(Fullscreen);
+    Fullscreen = window_->Fullscreen();
+    if (!Replaying) Queue.OpenGamepads();  // pads already plugged in arrive as "added" events
     // Creation: Handle stays empty until the window exists, so OnCreate uses the handle it gets.
     WndProc(window_.get(), WM_CREATE, 0, 0);
     Handle = window_.get();

@@ -7,6 +7,11 @@
 // The clock, the key tables and FPS are globals (platform/window/FrameState.h) that the game
 // reads directly; the callbacks and the loop's own bookkeeping are globals here. One
 // application object per process.
+//
+// Beyond the Win32 window it stands for: gamepads feed the key tables through the same messages
+// as the keyboard (so they are recorded and replayed too); Alt+Enter and F11 switch fullscreen
+// (the Fullscreen setting, applied when the window opens and kept current); losing the focus
+// raises FocusLost for the shell, which pauses a game in play.
 #include <cstdint>
 #include <string>
 
@@ -30,8 +35,9 @@ public:
     TTirraApp(const TTirraApp&) = delete;
     TTirraApp& operator=(const TTirraApp&) = delete;
 
-    // Creates the window (OnCreate runs during creation, before Handle is set), shows it, runs
-    // the first frame, then loops until the quit message. The window still exists on return.
+    // Creates the window (fullscreen when the Fullscreen setting says so; OnCreate runs during
+    // creation, before Handle is set), shows it, runs the first frame, then loops until the quit
+    // message. The window still exists on return.
     void Run(uint16_t Width, uint16_t Height);
     // WM_CLOSE, handled at once: posts the quit message; the current frame still runs to its end.
     void Close();
@@ -59,7 +65,11 @@ extern uint32_t LastFpsTime;
 extern uint32_t LastFrameMs;
 extern int64_t PerfFrequency;
 extern int64_t PerfStart;
+// Set when the application loses the focus; the shell reads and clears it (a game in play pauses).
+extern bool FocusLost;
 
+// Fullscreen on or off (Alt+Enter, F11), keeping the Fullscreen setting equal to the window's state.
+void ToggleFullscreen(HWND Wnd);
 // The window procedure: returns 0 for the messages it handles and for all others.
 intptr_t WndProc(HWND Wnd, uint32_t Message, uint64_t wParam, int64_t lParam);
 // ElapsedMs from the counter; DeltaTime from ElapsedMs - LastFrameMs (callers set LastFrameMs).

@@ -4,6 +4,7 @@ namespace wendry {
 
 uint16_t WindowWidth = 0;
 uint16_t WindowHeight = 0;
+bool Fullscreen = false;
 bool PostEffects = false;
 bool ShowFPS = false;
 bool SoundsEnabled = false;

@@ -1,6 +1,6 @@
 #pragma once
-// The player's settings: read from config.ini at start, the sound and music ones written back at
-// exit. Plain globals: the shell changes them with function keys, the game reads the sound ones.
+// The player's settings: read from config.ini at start, the sound and music ones and fullscreen
+// written back at exit. Plain globals: the shell changes them with function keys, the game reads the sound ones.
 #include <cstdint>
 #include <string>
 
@@ -8,6 +8,7 @@ namespace wendry {
 
 extern uint16_t WindowWidth;
 extern uint16_t WindowHeight;
+extern bool Fullscreen;  // the window covers the screen (Alt+Enter, F11)
 extern bool PostEffects;
 extern bool ShowFPS;
 extern bool SoundsEnabled;

@@ -1,9 +1,13 @@
 // The shell's function keys without a device: the volume steps and their bounds, each key's
-// effect and the clearing of its entry, and the shader-version test of start-up.
+// effect and the clearing of its entry, and the shader-version test of start-up; the pad's
+// Start and the loss of focus, screen by screen, on a game world without a device.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "app/MainProgram.h"
 #include "game/Settings.h"
+#include "tests/support/GameWorld.h"
 
 namespace wendry {
 namespace {
@@ -88,6 +92,79 @@ TEST(Hotkeys, EachKeyActsOnceAndClearsItsEntry) {
     HandleHotkeys();
     EXPECT_FALSE(ShowFPS);
     EXPECT_EQ(SoundVolume, 0.5f);
+    ResetKeys();
+}
+
+// One frame of the shell as AppProcess runs it, without the drawing.
+void ShellFrames(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        ElapsedMs += 16;
+        DeltaTime = 0.016f;
+        HandleHotkeys();
+    }
+}
+
+TEST(ScreenKeys, StartAndALostFocusDoWhatTheScreenShownMeans) {
+    enum Start { Logo1, Logo2, Title, Help, Running, Paused, Over };
+    struct Case {
+        const char* name;
+        Start start;
+        std::function<void()> input;
+        int frames;
+        TGameState state;
+        bool paused, gameOver;
+    };
+    const auto start = [] { KeyReleased[VK_GAMEPAD_MENU] = 1; };
+    const auto focusLost = [] {
+        KeyDown[VK_LEFT] = 1;  // held, and let go of, as the focus went
+        KeyReleased[VK_SPACE] = 1;
+        FocusLost = true;
+    };
+    const Case cases[] = {
+        {"Start on the first logo starts a game", Logo1, start, 2, gsPlaying, false, false},
+        {"Start on the second logo starts a game", Logo2, start, 2, gsPlaying, false, false},
+        {"Start on the title starts a game", Title, start, 1, gsPlaying, false, false},
+        {"Start on the help screen does nothing", Help, start, 2, gsHelp, false, false},
+        {"Start in play pauses", Running, start, 1, gsPlaying, true, false},
+        {"Start while paused resumes", Paused, start, 1, gsPlaying, false, false},
+        {"Start after Game Over goes to the title", Over, start, 1, gsMenu, false, true},
+        {"focus lost in play pauses", Running, focusLost, 1, gsPlaying, true, false},
+        {"focus lost while paused: a space let go does not resume", Paused, focusLost, 1, gsPlaying, true, false},
+        {"focus lost after Game Over stays there", Over, focusLost, 1, gsPlaying, false, true},
+        {"focus lost on the title stays there", Title, [] { FocusLost = true; }, 1, gsMenu, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetKeys();
+        FocusLost = false;
+        test::GameWorld world;
+        TGame& game = world.G();
+        switch (c.start) {
+            case Logo1: game.State = gsLogo1; break;
+            case Logo2: game.State = gsLogo2; break;
+            case Title: game.State = gsMenu; break;
+            case Help: game.State = gsHelp; break;
+            case Running: world.StartGame(); break;
+            case Paused: world.StartGame(); game.Paused = true; break;
+            case Over: world.StartGame(); game.EndGame(); break;
+        }
+        ResetKeys();
+        c.input();
+        ShellFrames(c.frames);
+        EXPECT_EQ(game.State, c.state);
+        EXPECT_EQ(game.Paused, c.paused);
+        EXPECT_EQ(game.GameOver, c.gameOver);
+        EXPECT_FALSE(FocusLost);
+        EXPECT_EQ(KeyReleased[VK_GAMEPAD_MENU], 0);
+        if (c.state == gsPlaying) {
+            EXPECT_EQ(KeyDown[VK_LEFT], 0);  // nothing held while away counts
+        }
+        // Regaining the focus resumes nothing; a later frame changes nothing either.
+        const bool paused = game.Paused;
+        WndProc(nullptr, WM_ACTIVATEAPP, 1, 0);
+        ShellFrames(3);
+        EXPECT_EQ(game.Paused, paused);
+    }
     ResetKeys();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/TirraApp.h"
+#include "game/Settings.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/PerfCounter.h"
 
@@ -153,10 +154,11 @@ TEST(Keys, TablesFollowTheMessages) {
     EXPECT_EQ(MouseButtons[1], 1);
 }
 
-SDL_Event KeyEvent(uint32_t type, SDL_Keycode key, uint16_t mod = KMOD_NONE) {
+SDL_Event KeyEvent(uint32_t type, SDL_Keycode key, uint16_t mod = KMOD_NONE, uint8_t repeat = 0) {
     SDL_Event e{};
     e.type = type;
     e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat;
     e.key.keysym.sym = key;
     e.key.keysym.mod = mod;
     return e;
@@ -198,6 +200,12 @@ TEST(Translation, SdlEventsBecomeWindowMessages) {
         {"Alt+F4 closes", KeyEvent(SDL_KEYDOWN, SDLK_F4, KMOD_LALT),
          {{WM_SYSKEYDOWN, 0x73, int64_t(1) << 29}, {WM_CLOSE, 0, 0}}},
         {"F4 alone", KeyEvent(SDL_KEYDOWN, SDLK_F4), {{WM_KEYDOWN, 0x73, 0}}},
+        {"auto-repeat", KeyEvent(SDL_KEYDOWN, SDLK_LEFT, KMOD_NONE, 1), {{WM_KEYDOWN, 0x25, int64_t(1) << 30}}},
+        {"F11", KeyEvent(SDL_KEYDOWN, SDLK_F11), {{WM_KEYDOWN, 0x7A, 0}}},
+        {"Alt+Enter", KeyEvent(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT), {{WM_SYSKEYDOWN, 0x0D, int64_t(1) << 29}}},
+        {"Alt+Enter held", KeyEvent(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT, 1),
+         {{WM_SYSKEYDOWN, 0x0D, (int64_t(1) << 29) | (int64_t(1) << 30)}}},
+        {"Alt+Enter let go", KeyEvent(SDL_KEYUP, SDLK_RETURN, KMOD_LALT, 1), {{WM_SYSKEYUP, 0x0D, int64_t(1) << 29}}},
         {"unmapped key", KeyEvent(SDL_KEYDOWN, SDLK_AUDIOPLAY), {}},
         {"close box", WindowEvent(SDL_WINDOWEVENT_CLOSE), {{WM_CLOSE, 0, 0}}},
         {"quit (signals)", quit, {{WM_CLOSE, 0, 0}}},
@@ -219,6 +227,54 @@ TEST(Translation, SdlEventsBecomeWindowMessages) {
             EXPECT_EQ(out[i].lParam, c.messages[i].lParam);
         }
     }
+}
+
+// Alt+Enter and F11 switch the window in and out of fullscreen, once per press; the setting
+// follows the window; Alt+Enter never reaches the key tables.
+TEST(Keys, AltEnterAndF11SwitchFullscreen) {
+    ResetLoopState();
+    Fullscreen = false;
+    auto window = Window::Create({"Tirra Wendry", 640, 480, false});
+    const int64_t alt = int64_t(1) << 29, repeat = int64_t(1) << 30;
+    struct Case { const char* name; uint32_t message; uint64_t key; int64_t lParam; bool fullscreen; };
+    const Case cases[] = {
+        {"Alt+Enter", WM_SYSKEYDOWN, 0x0D, alt, true},
+        {"Alt+Enter held down", WM_SYSKEYDOWN, 0x0D, alt | repeat, true},
+        {"Alt+Enter let go", WM_SYSKEYUP, 0x0D, alt, true},
+        {"Enter", WM_KEYDOWN, 0x0D, 0, true},
+        {"Alt+Enter again", WM_SYSKEYDOWN, 0x0D, alt, false},
+        {"F11", WM_KEYDOWN, 0x7A, 0, true},
+        {"F11 held down", WM_KEYDOWN, 0x7A, repeat, true},
+        {"F11 let go", WM_KEYUP, 0x7A, 0, true},
+        {"Alt+F11 is a system key", WM_SYSKEYDOWN, 0x7A, alt, true},
+        {"F11 again", WM_KEYDOWN, 0x7A, 0, false},
+    };
+    for (const Case& c : cases) {
+        WndProc(window.get(), c.message, c.key, c.lParam);
+        EXPECT_EQ(window->Fullscreen(), c.fullscreen) << c.name;
+        EXPECT_EQ(Fullscreen, c.fullscreen) << c.name;
+    }
+    EXPECT_EQ(KeyDown[0x0D], 1);  // only the plain Enter
+    EXPECT_EQ(KeyReleased[0x0D], 0);
+    // Back in the window: its own size again.
+    EXPECT_EQ(window->Width(), 640);
+    int w = 0, h = 0;
+    window->DrawableSize(w, h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    ResetKeys();
+}
+
+TEST(Keys, LosingTheFocusIsReportedToTheShell) {
+    ResetLoopState();
+    FocusLost = false;
+    WndProc(nullptr, WM_ACTIVATEAPP, 1, 0);
+    EXPECT_FALSE(FocusLost);
+    WndProc(nullptr, WM_KEYDOWN, 0x25, 0);
+    WndProc(nullptr, WM_ACTIVATEAPP, 0, 0);
+    EXPECT_TRUE(FocusLost);
+    EXPECT_EQ(KeyDown[0x25], 1);  // the tables are the shell's to clear
+    FocusLost = false;
 }
 
 TEST(Translation, AFullQueueKeepsTheRestForLater) {

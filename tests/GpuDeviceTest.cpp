@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/gpu/D3D9.h"
+#include "platform/gpu/Letterbox.h"
 #include "tests/support/GpuTestSupport.h"
 
 namespace wendry {
@@ -349,6 +350,33 @@ TEST_F(GpuDeviceTest, TranslatedShadersDrawWithTheirConstants) {
     device->SetVertexShader(nullptr);
     pixel->Release();
     vertex->Release();
+}
+
+// Where Present puts the 1024 x 768 picture: the largest 4:3 rectangle, centred, bars around.
+TEST(Letterbox, LargestCentredRectangleOfThePicturesShape) {
+    struct Case { int areaWidth, areaHeight; gpu::LetterboxRect expected; };
+    const Case cases[] = {
+        {640, 480, {0, 0, 640, 480}},         // the game's windows are 4:3: no bars
+        {1024, 768, {0, 0, 1024, 768}},
+        {1280, 960, {0, 0, 1280, 960}},
+        {1920, 1080, {240, 0, 1440, 1080}},   // 16:9: bars left and right
+        {1280, 720, {160, 0, 960, 720}},
+        {1366, 768, {171, 0, 1024, 768}},     // odd leftover: the extra pixel on the right
+        {1280, 1024, {0, 32, 1280, 960}},     // 5:4: bars above and below
+        {1920, 1200, {160, 0, 1600, 1200}},   // 16:10
+        {768, 1024, {0, 224, 768, 576}},      // a portrait screen
+        {1001, 751, {0, 0, 1001, 751}},       // 750.75 rounds to the whole height
+        {3, 1000, {0, 499, 3, 2}},            // 2.25 rounds down
+        {1, 1, {0, 0, 1, 1}},
+        {0, 480, {0, 0, 0, 480}},             // nothing to fit into: the area as it is
+        {-5, 480, {0, 0, 0, 480}},
+    };
+    for (const Case& c : cases) {
+        const gpu::LetterboxRect got = gpu::Letterbox(1024, 768, c.areaWidth, c.areaHeight);
+        EXPECT_EQ(got, c.expected) << c.areaWidth << "x" << c.areaHeight << " gave " << got.x << "," << got.y << " "
+                                   << got.width << "x" << got.height;
+    }
+    EXPECT_EQ(gpu::Letterbox(0, 768, 1920, 1080), (gpu::LetterboxRect{0, 0, 1920, 1080}));
 }
 
 }  // namespace

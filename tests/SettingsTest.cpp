@@ -1,6 +1,6 @@
-// Reading config.ini into the settings globals and writing the four sound and music keys back:
-// the resolution codes, the key defaults for missing and unconvertible values, the file the
-// program never creates, and the write-back that adds only what is missing.
+// Reading config.ini into the settings globals and writing the four sound and music keys and the
+// fullscreen switch back: the resolution codes, the key defaults for missing and unconvertible
+// values, the file the program never creates, and the write-back that adds only what is missing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,7 +21,7 @@ using test::WriteText;
 
 struct Loaded {
     uint16_t width, height;
-    bool postEffects, sounds;
+    bool fullscreen, postEffects, sounds;
     float soundVolume;
     bool music;
     float musicVolume;
@@ -30,13 +30,13 @@ struct Loaded {
 
 void ResetGlobals() {
     WindowWidth = WindowHeight = 0;
-    PostEffects = ShowFPS = SoundsEnabled = MusicEnabled = false;
+    Fullscreen = PostEffects = ShowFPS = SoundsEnabled = MusicEnabled = false;
     SoundVolume = MusicVolume = 0.0f;
     MusicName.clear();
 }
 
 Loaded Snapshot() {
-    return {WindowWidth, WindowHeight, PostEffects, SoundsEnabled, SoundVolume, MusicEnabled, MusicVolume, MusicName};
+    return {WindowWidth, WindowHeight, Fullscreen, PostEffects, SoundsEnabled, SoundVolume, MusicEnabled, MusicVolume, MusicName};
 }
 
 class Settings : public ::testing::Test {
@@ -51,7 +51,7 @@ protected:
 
 TEST_F(Settings, LoadTable) {
     struct Case { const char* name; std::string file; Loaded expected; };
-    const Loaded defaults{640, 480, true, true, 0.8f, true, 1.0f, ""};
+    const Loaded defaults{640, 480, false, true, true, 0.8f, true, 1.0f, ""};
     auto with = [&](auto change) { Loaded l = defaults; change(l); return l; };
     const Case cases[] = {
         {"empty file: every key's default", "", defaults},
@@ -63,6 +63,11 @@ TEST_F(Settings, LoadTable) {
         {"resolution 7", "[screen]\nresolution=7\n", with([](Loaded& l) { l.width = 1024; l.height = 768; })},
         {"resolution -1", "[screen]\nresolution=-1\n", with([](Loaded& l) { l.width = 1024; l.height = 768; })},
         {"resolution not a number", "[screen]\nresolution=big\n", defaults},
+        {"fullscreen 1", "[screen]\nfullscreen=1\n", with([](Loaded& l) { l.fullscreen = true; })},
+        {"fullscreen 0", "[screen]\nfullscreen=0\n", defaults},
+        {"fullscreen 2 is on", "[screen]\nfullscreen=2\n", with([](Loaded& l) { l.fullscreen = true; })},
+        {"fullscreen yes is no integer", "[screen]\nfullscreen=yes\n", defaults},
+        {"fullscreen in another section", "[graphics]\nfullscreen=1\n", defaults},
         {"postEffects false is no integer", "[graphics]\npostEffects=false\n", defaults},
         {"postEffects 0", "[graphics]\npostEffects=0\n", with([](Loaded& l) { l.postEffects = false; })},
         {"postEffects 5", "[graphics]\npostEffects=5\n", defaults},
@@ -71,9 +76,9 @@ TEST_F(Settings, LoadTable) {
         {"negative volume is not clamped", "[music]\nvolume=-0.5\n", with([](Loaded& l) { l.musicVolume = -0.5f; })},
         {"volume beyond a single", "[music]\nvolume=1e300\n", defaults},
         {"everything set, other case",
-         "[SCREEN]\nRESOLUTION=2\n[Graphics]\nPostEffects=0\n[SOUNDS]\nEnable=0\nVolume=0.25\n"
+         "[SCREEN]\nRESOLUTION=2\nFullScreen=1\n[Graphics]\nPostEffects=0\n[SOUNDS]\nEnable=0\nVolume=0.25\n"
          "[Music]\nENABLE=0\nvolume=0.5\nName=theme.ogg\n",
-         {800, 600, false, false, 0.25f, false, 0.5f, "theme.ogg"}},
+         {800, 600, true, false, false, 0.25f, false, 0.5f, "theme.ogg"}},
         {"garbage with binary bytes and CRLF",
          "\x01\x02[sounds\r\n\0\0=\r\nenable=yes\r\n[music]\r\nname= a b \r\n"s,
          with([](Loaded& l) { l.name = "a b"; })},
@@ -86,6 +91,7 @@ TEST_F(Settings, LoadTable) {
         const Loaded got = Snapshot();
         EXPECT_EQ(got.width, c.expected.width);
         EXPECT_EQ(got.height, c.expected.height);
+        EXPECT_EQ(got.fullscreen, c.expected.fullscreen);
         EXPECT_EQ(got.postEffects, c.expected.postEffects);
         EXPECT_EQ(got.sounds, c.expected.sounds);
         EXPECT_EQ(got.soundVolume, c.expected.soundVolume);
@@ -100,6 +106,7 @@ TEST_F(Settings, MissingFileGivesTheLargeWindowAndStaysMissing) {
     LoadSettings(Path());
     EXPECT_EQ(WindowWidth, 1024);
     EXPECT_EQ(WindowHeight, 768);
+    EXPECT_FALSE(Fullscreen);
     EXPECT_FALSE(PostEffects);
     EXPECT_FALSE(SoundsEnabled);
     EXPECT_FALSE(MusicEnabled);
@@ -110,11 +117,12 @@ TEST_F(Settings, MissingFileGivesTheLargeWindowAndStaysMissing) {
     EXPECT_FALSE(std::filesystem::exists(Path()));
 }
 
-TEST_F(Settings, WriteBackAddsOnlyTheMissingSoundAndMusicKeys) {
+TEST_F(Settings, WriteBackAddsOnlyTheMissingWrittenKeys) {
     WriteText(Path(), "[sounds]\nenable=1\n");
     LoadSettings(Path());
     SaveSettings(Path());
-    EXPECT_EQ(ReadText(Path()), "[sounds]\nenable=1\nvolume=0.800000011920929\n[music]\nenable=1\nvolume=1\n");
+    EXPECT_EQ(ReadText(Path()),
+              "[sounds]\nenable=1\nvolume=0.800000011920929\n[music]\nenable=1\nvolume=1\n[screen]\nfullscreen=0\n");
 
     // With a comma locale the same run writes the comma, and reads its own file back.
     Number::SetDecimalSeparator(',');
@@ -122,7 +130,8 @@ TEST_F(Settings, WriteBackAddsOnlyTheMissingSoundAndMusicKeys) {
     ResetGlobals();
     LoadSettings(Path());
     SaveSettings(Path());
-    EXPECT_EQ(ReadText(Path()), "[sounds]\r\nenable=1\r\nvolume=0,800000011920929\r\n[music]\r\nenable=1\r\nvolume=1\r\n");
+    EXPECT_EQ(ReadText(Path()), "[sounds]\r\nenable=1\r\nvolume=0,800000011920929\r\n[music]\r\nenable=1\r\nvolume=1\r\n"
+                                "[screen]\r\nfullscreen=0\r\n");
     ResetGlobals();
     LoadSettings(Path());
     EXPECT_EQ(SoundVolume, 0.8f);
@@ -141,8 +150,21 @@ TEST_F(Settings, WriteBackKeepsEveryOtherLine) {
     MusicVolume = 1.0f;
     SaveSettings(Path());
     EXPECT_EQ(ReadText(Path()),
-              "# checkout settings\n[screen]\nresolution=2\n\n[graphics]\npostEffects=1\n\n"
+              "# checkout settings\n[screen]\nresolution=2\nfullscreen=0\n\n[graphics]\npostEffects=1\n\n"
               "[sounds]\nenable=0\nvolume=0\n\n[music]\nenable=1\nvolume=1\nname=theme.ogg\n");
+
+    // Alt+Enter during the next run: the switch is replaced where it stands, and read back.
+    LoadSettings(Path());
+    EXPECT_FALSE(Fullscreen);
+    Fullscreen = true;
+    SaveSettings(Path());
+    EXPECT_EQ(ReadText(Path()),
+              "# checkout settings\n[screen]\nresolution=2\nfullscreen=1\n\n[graphics]\npostEffects=1\n\n"
+              "[sounds]\nenable=0\nvolume=0\n\n[music]\nenable=1\nvolume=1\nname=theme.ogg\n");
+    ResetGlobals();
+    LoadSettings(Path());
+    EXPECT_TRUE(Fullscreen);
+    EXPECT_EQ(WindowWidth, 800);
 }
 
 // A file that exists but cannot be read plays with the defaults and is never replaced by them.

@@ -349,6 +349,49 @@ TEST_F(TirraRenderTest, PresentScalesTheWholeBackBufferToTheWindow) {
     EXPECT_EQ(GpuTestRender::Pixel(window, 640, 639, 479), colours[3]);
 }
 
+// On a screen of another shape (fullscreen at the desktop's resolution) the picture keeps its
+// 4:3 shape: black bars, the whole frame inside them, nothing cut off or stretched.
+TEST_F(TirraRenderTest, PresentLetterboxesThePictureOnOtherShapes) {
+    struct Case { const char* shape; int width, height; int x, y, w, h; };
+    const Case cases[] = {
+        {"4:3", 1280, 960, 0, 0, 1280, 960},
+        {"16:9", 1280, 720, 160, 0, 960, 720},
+        {"5:4", 1280, 1024, 0, 32, 1280, 960},
+    };
+    const uint32_t colours[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        GpuTestRender screen(test::GpuTestOptions{c.width, c.height});
+        ASSERT_TRUE(screen.Ready());
+        for (int q = 0; q < 4; ++q) {
+            const D3DRECT rect{(q % 2) * 512, (q / 2) * 384, (q % 2) * 512 + 512, (q / 2) * 384 + 384};
+            screen.render.Device->Clear(1, &rect, D3DCLEAR_TARGET, colours[q], 1.0f, 0);
+        }
+        screen.render.BeginRender();
+        screen.render.EndRender();
+        std::vector<uint8_t> shown;
+        UINT w = 0, h = 0;
+        ASSERT_EQ(screen.render.Device->ReadPresentedPixels(shown, &w, &h), D3D_OK);
+        ASSERT_EQ(int(w), c.width);
+        ASSERT_EQ(int(h), c.height);
+        // Every pixel outside the rectangle is black; its corners and quadrants hold the frame's.
+        int lit = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+                if (!inside) lit += GpuTestRender::Pixel(shown, c.width, x, y) != 0xFF000000u;
+            }
+        EXPECT_EQ(lit, 0);
+        const int right = c.x + c.w - 1, bottom = c.y + c.h - 1;
+        EXPECT_EQ(GpuTestRender::Pixel(shown, c.width, c.x, c.y), colours[0]);
+        EXPECT_EQ(GpuTestRender::Pixel(shown, c.width, right, c.y), colours[1]);
+        EXPECT_EQ(GpuTestRender::Pixel(shown, c.width, c.x, bottom), colours[2]);
+        EXPECT_EQ(GpuTestRender::Pixel(shown, c.width, right, bottom), colours[3]);
+        EXPECT_EQ(GpuTestRender::Pixel(shown, c.width, c.x + c.w / 4, c.y + c.h / 4), colours[0]);
+        EXPECT_EQ(GpuTestRender::Pixel(shown, c.width, c.x + 3 * c.w / 4, c.y + 3 * c.h / 4), colours[3]);
+    }
+}
+
 std::vector<DWORD> ReadTokens(const char* path) {
     std::ifstream file(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

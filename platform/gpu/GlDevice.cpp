@@ -13,6 +13,7 @@
 #include "platform/gpu/GlTexture.h"
 #include "platform/gpu/GlVertexBuffer.h"
 #include "platform/gpu/GlVertexDeclaration.h"
+#include "platform/gpu/Letterbox.h"
 
 namespace wendry::gpu {
 
@@ -358,11 +359,21 @@ void GlDevice::BlitToDrawable(GLuint drawFramebuffer, int width, int height, boo
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // The picture keeps its shape: black bars fill what it leaves of a drawable of another
+    // shape (a fullscreen window). The clear is skipped when the picture covers everything.
+    const LetterboxRect box = Letterbox(int(width_), int(height_), width, height);
+    if (box.width != width || box.height != height) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    const GLint left = box.x, right = box.x + box.width;
     // The back buffer is stored top row first; the window's row 0 is its bottom row.
     if (flip)
-        glBlitFramebuffer(0, 0, GLint(width_), GLint(height_), 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBlitFramebuffer(0, 0, GLint(width_), GLint(height_), left, height - box.y, right, height - box.y - box.height,
+                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
     else
-        glBlitFramebuffer(0, 0, GLint(width_), GLint(height_), 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBlitFramebuffer(0, 0, GLint(width_), GLint(height_), left, box.y, right, box.y + box.height,
+                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
     dirty_ = true;
 }
 

@@ -6,6 +6,10 @@
 // The window has a caption, a minimise and a close box, no maximise box and no sizing border.
 // Its client area (not its outer frame) is centred on the primary display, also when it is larger
 // than the display: the top-left corner then lies at negative coordinates.
+//
+// Fullscreen is the desktop's: the window covers its display at the desktop's own resolution
+// (no video mode change, so switching is instant and nothing else on the desktop moves). The
+// mouse cursor is hidden there; the mouse is never grabbed.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,9 +49,14 @@ public:
     bool Resizable() const;
     bool Minimized() const;  // a minimised window is not painted
 
-    // The screen position that centres a client area of the given size on the primary display
-    // (integer halves, as the window system computes them). Either result may be negative.
-    static void CentredPosition(int width, int height, int& left, int& top);
+    bool Fullscreen() const;
+    // Into fullscreen on the display the window is on, or back to the window's own size centred
+    // on that display. A refusal is reported on stderr and leaves the window as it was.
+    void SetFullscreen(bool on);
+
+    // The screen position that centres a client area of the given size on a display (integer
+    // halves, as the window system computes them). Either result may be negative.
+    static void CentredPosition(int width, int height, int& left, int& top, int display = 0);
 
 private:
     Window() = default;

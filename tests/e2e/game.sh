@@ -3,8 +3,8 @@
 #   * the window: title "Tirra Wendry", 640 x 480 client area centred on the screen;
 #   * logos -> title (Space) -> new game (Space) -> pause (Escape) -> title (Escape) -> quit
 #     (Escape), each screen checked to differ from the one before on a screenshot;
-#   * exit status 0, config.ini's four sound and music keys written back and every other line
-#     kept, score.wdr created (4 bytes);
+#   * exit status 0, config.ini's four sound and music keys and the fullscreen switch written
+#     back and every other line kept, score.wdr created (4 bytes);
 #   * SIGTERM closes the game like the close box (settings written, exit status 0);
 #   * a read-only config.ini is left alone at exit, named on stderr, exit status 1;
 #   * without OpenGL 3.3 the game says so on stderr and exits with status 1.
@@ -83,8 +83,9 @@ key Escape 0.5
 wait_exit 15
 [ "$status" = 0 ] || fail "exit status $status after Escape on the title"
 
-# Settings: the four keys written back (0.8 as the single it became), every other line kept.
-expected=$(sed -e 's/^volume=0.8$/volume=0.800000011920929/' "$work/config.before")
+# Settings: the four keys written back (0.8 as the single it became), the fullscreen switch
+# added to its section, every other line kept.
+expected=$(sed -e 's/^volume=0.8$/volume=0.800000011920929/' -e 's/^resolution=1$/resolution=1\nfullscreen=0/' "$work/config.before")
 [ "$(cat "$work/config.ini")" = "$expected" ] || { diff "$work/config.before" "$work/config.ini"; fail "config.ini not written back as expected"; }
 [ -f "$work/score.wdr" ] || fail "score.wdr not created"
 [ "$(stat -c %s "$work/score.wdr")" = 4 ] || fail "score.wdr is not 4 bytes"

@@ -1,6 +1,7 @@
 # Shared by the end-to-end scripts: a private Xvfb display and the game's process under it.
 # Source it after setting $work (a temporary folder the caller removes) and defining fail().
-#   start_display              Xvfb on a free display, 1280 x 1024; exports DISPLAY
+#   start_display [W H]        Xvfb on a free display, W x H (default 1280 x 1024); exports DISPLAY
+#   stop_display               ends that Xvfb
 #   start_game DIR EXE [ARGS]  runs EXE from DIR, stderr to $work/stderr; sets game_pid, window
 #   wait_exit SECONDS          waits for the game to end; sets status
 #   shot NAME                  the window's client area as $work/NAME.png
@@ -12,13 +13,20 @@ game_pid=""
 start_display() {
     # Xvfb picks a free display itself and writes its number to the file: scripts that run side
     # by side never share a display (and never find each other's windows).
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -screen 0 "${1:-1280}x${2:-1024}x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
     [ -s "$work/display" ] || fail "Xvfb did not start"
     export DISPLAY=":$(head -n 1 "$work/display")"
     for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
     xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+}
+
+stop_display() {
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
 }
 
 start_game() {
