@@ -197,7 +197,7 @@ protected:
     void SetUp() override {
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");  // the offscreen window has no focus
         SetWendryDeviceOptions({true, false});
-        SetSettingsDirectory(dir_.Path());  // no config.ini: nothing is written at exit
+        SettingsFileName = dir_.File("config.ini");  // no such file: nothing is written at exit
         HighScoreFileName = dir_.File("score.wdr");
         PostEffects = false;  // the plain path: faster on a software renderer
         SoundsEnabled = MusicEnabled = false;
@@ -206,7 +206,7 @@ protected:
     }
     void TearDown() override {
         PerfCounter::UseSystem();
-        SetSettingsDirectory("");
+        SettingsFileName = "config.ini";
         SetWendryDeviceOptions({});
     }
     static Milestones Play(bool live, InputJournal* record, const InputJournal* replay) {
