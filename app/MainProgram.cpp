@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/GameJournal.h"
 #include "app/Settings.h"
 #include "engine/TirraFont.h"
 #include "engine/TirraRender.h"
@@ -151,6 +152,7 @@ void AppCreate(HWND Wnd) {
     }
 
     Game = new TGame;  // uses Render and TexParts
+    JournalGameCreated();
     Render->SetBlendMode(bmSrcAlpha);  // the standing mode for the whole run
     ApplyMusicVolume();
     PlayMusic();
@@ -183,7 +185,7 @@ void AppDestroy() {
     BASS_StreamFree(MusicStream);
     BASS_Free();
     SndShot1 = SndShot2 = SndBoom = SndExplosion = MusicStream = 0;
-    SaveSettings("config.ini");
+    if (!ReplayMode()) SaveSettings("config.ini");  // a replay leaves the settings file alone
     // Last: every texture and shader above refers to the device.
     FreeAndNil(Render);
 }
@@ -232,7 +234,8 @@ void HandleHotkeys() {
         ApplyMusicVolume();
         KeyReleased[VK_F8] = 0;
     }
-    if (Game) Game->Update();
+    // A replay that has ended shows its last frame: the world stands still.
+    if (Game && !ReplayEnded) Game->Update();
 }
 
 void AppProcess() {
@@ -274,6 +277,8 @@ void AppProcess() {
         const int length = std::snprintf(text, sizeof text, "FPS: %u", static_cast<unsigned>(FPS));
         Font->TextOutAligned(std::string_view(text, static_cast<size_t>(length)), 0xFFFFFFFF, 20, 64, 0.7f, taLeft);
     }
+    if (ReplayEnded)
+        Font->TextOutAligned("The replay ended. Escape closes the window.", 0xFFFFFFFF, 512, 640, 1.0f, taCenter);
     Render->EndRender();
 }
 

@@ -2,6 +2,7 @@
 #include "app/TirraApp.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/window/MessageQueue.h"
@@ -19,12 +20,14 @@ uint32_t LastFpsTime = 0;
 uint32_t LastFrameMs = 0;
 int64_t PerfFrequency = 0;
 int64_t PerfStart = 0;
+bool ReplayEnded = false;
 
 namespace {
 
 MessageQueue Queue;
-InputJournal* Recording = nullptr;
+InputRecorder* Recording = nullptr;
 const InputJournal* Replaying = nullptr;
+TTirraApp::ReplayEnd ReplayEndMode = TTirraApp::ReplayEnd::Quit;
 size_t ReplayPosition = 0;
 int64_t LastCounter = 0;
 
@@ -44,8 +47,33 @@ int64_t ReadCounter() {
 int64_t ReadFrequency() {
     if (Replaying) return Replaying->frequency > 0 ? Replaying->frequency : 1;
     const int64_t frequency = PerfCounter::Frequency();
-    if (Recording) Recording->frequency = frequency;
+    if (Recording) Recording->AddFrequency(frequency);
     return frequency;
+}
+
+// The end of a replay: quit, or stop on the last frame.
+void EndReplay() {
+    if (ReplayEndMode == TTirraApp::ReplayEnd::Quit) {
+        PostQuitMessage(0);
+    } else if (!ReplayEnded) {
+        // Whatever the journal still holds after a close is never played.
+        ReplayPosition = Replaying->entries.size();
+        ReplayEnded = true;
+        std::printf("The replay ended. Escape closes the window.\n");
+        std::fflush(stdout);
+    }
+}
+
+// Live input during a replay: Escape and the close box end the program; F2..F9 reach the
+// window procedure (they only change presentation); everything else would change the game's
+// course (or, like activation, clear its key tables) and is dropped.
+void LiveInputDuringReplay(const WindowMessage& message) {
+    const bool key = message.message == WM_KEYDOWN || message.message == WM_KEYUP;
+    if (message.message == WM_CLOSE || (message.message == WM_KEYUP && message.wParam == VK_ESCAPE)) {
+        PostQuitMessage(0);
+    } else if (key && message.wParam >= VK_F2 && message.wParam <= VK_F9) {
+        WndProc(nullptr, message.message, message.wParam, message.lParam);
+    }
 }
 
 }  // namespace
@@ -87,8 +115,12 @@ intptr_t WndProc(HWND Wnd, uint32_t Message, uint64_t wParam, int64_t lParam) {
             }
             return 0;
         case WM_CLOSE:
-            // The window stays; Run returns once the loop sees the quit message.
-            PostQuitMessage(0);
+            // The window stays; Run returns once the loop sees the quit message. In a replay a
+            // close comes from the recorded game and ends the replay instead.
+            if (Replaying)
+                EndReplay();
+            else
+                PostQuitMessage(0);
             return 0;
         case WM_ACTIVATEAPP:
             // Keys held while another application had the focus are forgotten on return.
@@ -133,18 +165,20 @@ TTirraApp::~TTirraApp() {
     Handle = nullptr;
     window_.reset();
     ClassName.clear();
-    if (Recording) Recording = nullptr;
+    Recording = nullptr;
     Replaying = nullptr;
 }
 
-void TTirraApp::Record(InputJournal* journal) {
-    Recording = journal;
+void TTirraApp::Record(InputRecorder* recorder) {
+    Recording = recorder;
     Replaying = nullptr;
 }
 
-void TTirraApp::Replay(const InputJournal* journal) {
+void TTirraApp::Replay(const InputJournal* journal, ReplayEnd end) {
     Replaying = journal;
+    ReplayEndMode = end;
     ReplayPosition = 0;
+    ReplayEnded = false;
     Recording = nullptr;
 }
 
@@ -174,18 +208,22 @@ void TTirraApp::Run(uint16_t Width, uint16_t Height) {
                 Msg = entries[ReplayPosition++].message;
                 WndProc(Handle, Msg.message, Msg.wParam, Msg.lParam);
             }
-            if (ReplayPosition >= entries.size()) PostQuitMessage(0);
-        } else {
-            Queue.Pump(window_->Minimized());
+            if (ReplayPosition >= entries.size()) EndReplay();
         }
+        // A minimised window waits for events, unless a replay still has frames to play.
+        const bool playing = Replaying && !ReplayEnded;
+        Queue.Pump(window_->Minimized() && !playing);
         while (Queue.Get(Msg)) {
-            if (Replaying) continue;  // live input is ignored during a replay
+            if (Replaying) {
+                LiveInputDuringReplay(Msg);
+                continue;
+            }
             if (Recording) Recording->AddMessage(Msg);
             WndProc(Handle, Msg.message, Msg.wParam, Msg.lParam);
         }
         // The quit message is retrieved once no other message waits, before the next paint.
         if (Queue.QuitPosted()) break;
-        if (!window_->Minimized() || Replaying) WndProc(Handle, WM_PAINT, 0, 0);
+        if (!window_->Minimized() || playing) WndProc(Handle, WM_PAINT, 0, 0);
     }
     Msg = {WM_QUIT, 0, 0};
 }
