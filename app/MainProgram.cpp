@@ -185,7 +185,7 @@ void AppDestroy() {
     BASS_StreamFree(MusicStream);
     BASS_Free();
     SndShot1 = SndShot2 = SndBoom = SndExplosion = MusicStream = 0;
-    if (!ReplayMode()) SaveSettings("config.ini");  // a replay leaves the settings file alone
+    if (!ReplayMode()) SaveSettings(SettingsFileName);  // a replay leaves the settings file alone
     // Last: every texture and shader above refers to the device.
     FreeAndNil(Render);
 }

@@ -3,16 +3,22 @@
 
 #include <cfloat>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
+#include <cstdio>
+#include <exception>
+#include <optional>
 
 #include "platform/base/FileStream.h"
 #include "platform/base/IniFile.h"
 
 namespace wendry {
+
+std::string SettingsFileName = "config.ini";
+
 namespace {
 
-std::string directoryOverride;
+// The file LoadSettings could not read: SaveSettings leaves it alone, so a settings file that was
+// only unreadable for a moment is not replaced by the defaults.
+std::string unreadableFile;
 
 // A volume that does not fit a single (1e300) is as unusable as text: the key's default.
 float ReadSingle(const IniFile& ini, const char* section, const char* key, double fallback) {
@@ -20,30 +26,25 @@ float ReadSingle(const IniFile& ini, const char* section, const char* key, doubl
     return static_cast<float>(std::fabs(value) <= FLT_MAX ? value : fallback);
 }
 
-std::string ExecutableDirectory() {
-    std::error_code error;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error || exe.empty()) return ".";
-    return exe.parent_path().string();
+void UseDefaults() {
+    WindowWidth = 1024;
+    WindowHeight = 768;
 }
 
 }  // namespace
 
-void SetSettingsDirectory(const std::string& directory) { directoryOverride = directory; }
-
-std::string SettingsPath(const std::string& FileName) {
-    const std::string directory = directoryOverride.empty() ? ExecutableDirectory() : directoryOverride;
-    return (std::filesystem::path(directory) / FileName).string();
-}
-
 void LoadSettings(const std::string& FileName) {
-    const std::string path = SettingsPath(FileName);
-    if (!FileExists(path)) {
-        WindowWidth = 1024;
-        WindowHeight = 768;
-        return;
+    unreadableFile.clear();
+    if (!FileExists(FileName)) return UseDefaults();
+    std::optional<IniFile> file;
+    try {
+        file.emplace(FileName);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Settings not read, playing with the defaults: %s\n", error.what());
+        unreadableFile = FileName;
+        return UseDefaults();
     }
-    const IniFile ini(path);
+    const IniFile& ini = *file;
     switch (ini.ReadInteger("screen", "resolution", 1)) {
         case 1: WindowWidth = 640; WindowHeight = 480; break;
         case 2: WindowWidth = 800; WindowHeight = 600; break;
@@ -59,9 +60,9 @@ void LoadSettings(const std::string& FileName) {
 }
 
 void SaveSettings(const std::string& FileName) {
-    const std::string path = SettingsPath(FileName);
-    if (!FileExists(path)) return;  // the program updates its settings file, never creates one
-    IniFile ini(path);
+    // The program updates its settings file, never creates one.
+    if (!FileExists(FileName) || FileName == unreadableFile) return;
+    IniFile ini(FileName);
     ini.WriteBool("sounds", "enable", SoundsEnabled);
     ini.WriteFloat("sounds", "volume", static_cast<double>(SoundVolume));
     ini.WriteBool("music", "enable", MusicEnabled);

@@ -1,22 +1,21 @@
 #pragma once
-// Reading and writing the settings file, config.ini beside the executable. The settings
-// themselves are the globals of game/Settings.h.
+// Reading and writing the settings file, config.ini (where it lives: app/GamePaths.h). The
+// settings themselves are the globals of game/Settings.h.
 //
 // LoadSettings runs once before the window exists. A missing file gives a 1024 x 768 window and
-// leaves every other setting at zero (off, silent, no music name). SaveSettings runs once at
-// shutdown and writes only the four sound and music keys; it never creates the file.
+// leaves every other setting at zero (off, silent, no music name); so does a file that cannot be
+// read, which is reported on stderr. SaveSettings runs once at shutdown and writes only the four
+// sound and music keys; it never creates the file, and never replaces one it could not read.
 #include <string>
 
 #include "game/Settings.h"
 
 namespace wendry {
 
+// The settings file the program reads at start and writes back at shutdown.
+extern std::string SettingsFileName;
+
 void LoadSettings(const std::string& FileName);
 void SaveSettings(const std::string& FileName);
-
-// The directory of the executable followed by the file name.
-std::string SettingsPath(const std::string& FileName);
-// Tests: look for the settings file in this directory instead ("" restores the executable's).
-void SetSettingsDirectory(const std::string& directory);
 
 }  // namespace wendry

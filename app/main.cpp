@@ -1,18 +1,46 @@
-// Program entry: seed the random generator, read the settings, run the application window until
-// it closes, free it (which releases every resource and writes the settings back). An error
-// that reaches this level is shown in a message box and on stderr; the exit status is then 1.
+// Program entry: read the command line, find the game's files, seed the random generator, read
+// the settings, run the application window until it closes, free it (which releases every
+// resource and writes the settings back). An error that reaches this level is shown in a message
+// box and on stderr; the exit status is then 1. A bad command line prints the usage line and
+// exits with status 2, without a window.
+#include <cstdio>
 #include <exception>
 
+#include "app/CommandLine.h"
+#include "app/GamePaths.h"
 #include "app/MainProgram.h"
 #include "app/Settings.h"
+#include "game/Game.h"
+#include "platform/base/FileStream.h"
 #include "platform/base/Random.h"
 #include "platform/window/ErrorReport.h"
 
-int main() {
+int main(int argc, char** argv) {
     using namespace wendry;
+    CommandLine commandLine;
     try {
+        commandLine = ParseCommandLine(argc, argv);
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "wendry: %s\n%s\n", error.what(), UsageLine());
+        return 2;
+    }
+    if (commandLine.ShowHelp) {
+        std::fputs(HelpText().c_str(), stdout);
+        return 0;
+    }
+    if (commandLine.ShowVersion) {
+        std::printf("%s\n", VersionText().c_str());
+        return 0;
+    }
+    try {
+        const GamePaths paths = LocateGamePaths(CurrentPathEnvironment());
+        PrepareGameFiles(paths);
+        SetGameFolder(paths.GameFolder.string());
+        SettingsFileName = paths.ConfigFile.string();
+        HighScoreFileName = paths.ScoreFile.string();
+
         Randomize();
-        LoadSettings("config.ini");
+        LoadSettings(SettingsFileName);
         App = new TTirraApp(AppCreate, AppProcess, AppDestroy);
         App->Run(WindowWidth, WindowHeight);
         delete App;

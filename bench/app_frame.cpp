@@ -32,7 +32,7 @@ void Prepare() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     SetWendryDeviceOptions({true, false});
-    SetSettingsDirectory("/tmp");  // the settings file stays untouched: none is written there
+    SettingsFileName = "/tmp/wendry-bench-no-settings/config.ini";  // missing: shutdown writes nothing
     HighScoreFileName = "/tmp/wendry-bench-score.wdr";
     SoundsEnabled = MusicEnabled = false;
     ShowFPS = true;

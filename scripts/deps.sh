@@ -21,11 +21,12 @@ wendry_install_packages() {
 WENDRY_BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
     libsdl2-dev libepoxy-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libvorbis-dev
-    libfreetype-dev fonts-dejavu-core
+    libfreetype-dev fonts-dejavu-core fonts-dejavu-extra
     libgl1-mesa-dri libegl1 libegl-mesa0 libgl1
 )
 WENDRY_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils imagemagick
     clang libclang-rt-14-dev python3
+    dpkg-dev file lintian desktop-file-utils appstream
 )

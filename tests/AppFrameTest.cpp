@@ -59,7 +59,7 @@ class Program : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         SetWendryDeviceOptions({GetParam(), false});
-        SetSettingsDirectory(dir_.Path());  // no config.ini there: shutdown writes nothing
+        SettingsFileName = dir_.File("config.ini");  // no such file: shutdown writes nothing
         HighScoreFileName = dir_.File("score.wdr");
         PostEffects = true;
         ShowFPS = false;
@@ -78,7 +78,7 @@ protected:
         EXPECT_EQ(Render, nullptr);
         EXPECT_EQ(Game, nullptr);
         window_.reset();
-        SetSettingsDirectory("");
+        SettingsFileName = "config.ini";
         SetWendryDeviceOptions({});
     }
     // One frame; returns the back buffer as presented and the frame's draw calls.

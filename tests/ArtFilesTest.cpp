@@ -2,7 +2,7 @@
 // loads exists in the format and size it is loaded with, sprite sheets have real transparency
 // and keep their frames apart, the normal maps hold unit normals, the particle sheet fades to
 // black at every frame edge, the background tiles, and tools/make_art reproduces the committed
-// files byte for byte.
+// files byte for byte, the desktop icons in the hicolor sizes with them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -232,7 +232,8 @@ TEST(ArtFiles, GeneratorReproducesTheCommittedFiles) {
         ~Cleanup() { std::filesystem::remove_all(path); }
     } cleanup{out};
     std::string icon = out + "/WindowIcon.inc";
-    std::string cmd = "'" + tools + "/make_art' --out '" + out + "' --icon '" + icon + "'";
+    std::string icons = out + "/icons";
+    std::string cmd = "'" + tools + "/make_art' --out '" + out + "' --icon '" + icon + "' --icons '" + icons + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     for (const TextureFile& f : kFiles) {
         SCOPED_TRACE(f.name);
@@ -241,6 +242,18 @@ TEST(ArtFiles, GeneratorReproducesTheCommittedFiles) {
         EXPECT_TRUE(made == kept) << "regenerate with: make_art (from the repository root)";
     }
     EXPECT_TRUE(ReadAll(icon) == ReadAll("app/WindowIcon.inc"));
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const std::string name = std::to_string(size) + "x" + std::to_string(size) + "/apps/org.tirrawendry.TirraWendry.png";
+        SCOPED_TRACE(name);
+        const std::vector<char> made = ReadAll(icons + "/" + name);
+        ASSERT_FALSE(made.empty());
+        EXPECT_TRUE(made == ReadAll("dist/icons/" + name)) << "regenerate with: make_art (from the repository root)";
+        PngInfo info;
+        const Bitmap b = LoadPng(icons + "/" + name, &info);
+        EXPECT_EQ(b.Width(), size);
+        EXPECT_EQ(b.Height(), size);
+        EXPECT_EQ(info.colorType, 6) << "desktop icons need their transparency";
+    }
 }
 
 }  // namespace

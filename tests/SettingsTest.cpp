@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "app/Settings.h"
 #include "platform/base/Number.h"
 #include "tests/support/TempDir.h"
@@ -40,11 +42,9 @@ Loaded Snapshot() {
 class Settings : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetSettingsDirectory(dir_.Path());
         Number::SetDecimalSeparator('.');
         ResetGlobals();
     }
-    void TearDown() override { SetSettingsDirectory(""); }
     std::string Path() const { return dir_.File("config.ini"); }
     TempDir dir_;
 };
@@ -82,7 +82,7 @@ TEST_F(Settings, LoadTable) {
         SCOPED_TRACE(c.name);
         ResetGlobals();
         WriteText(Path(), c.file);
-        LoadSettings("config.ini");
+        LoadSettings(Path());
         const Loaded got = Snapshot();
         EXPECT_EQ(got.width, c.expected.width);
         EXPECT_EQ(got.height, c.expected.height);
@@ -97,7 +97,7 @@ TEST_F(Settings, LoadTable) {
 }
 
 TEST_F(Settings, MissingFileGivesTheLargeWindowAndStaysMissing) {
-    LoadSettings("config.ini");
+    LoadSettings(Path());
     EXPECT_EQ(WindowWidth, 1024);
     EXPECT_EQ(WindowHeight, 768);
     EXPECT_FALSE(PostEffects);
@@ -106,25 +106,25 @@ TEST_F(Settings, MissingFileGivesTheLargeWindowAndStaysMissing) {
     EXPECT_EQ(SoundVolume, 0.0f);
     EXPECT_EQ(MusicVolume, 0.0f);
     EXPECT_EQ(MusicName, "");
-    SaveSettings("config.ini");
+    SaveSettings(Path());
     EXPECT_FALSE(std::filesystem::exists(Path()));
 }
 
 TEST_F(Settings, WriteBackAddsOnlyTheMissingSoundAndMusicKeys) {
     WriteText(Path(), "[sounds]\nenable=1\n");
-    LoadSettings("config.ini");
-    SaveSettings("config.ini");
+    LoadSettings(Path());
+    SaveSettings(Path());
     EXPECT_EQ(ReadText(Path()), "[sounds]\nenable=1\nvolume=0.800000011920929\n[music]\nenable=1\nvolume=1\n");
 
     // With a comma locale the same run writes the comma, and reads its own file back.
     Number::SetDecimalSeparator(',');
     WriteText(Path(), "[sounds]\r\nenable=1\r\n");
     ResetGlobals();
-    LoadSettings("config.ini");
-    SaveSettings("config.ini");
+    LoadSettings(Path());
+    SaveSettings(Path());
     EXPECT_EQ(ReadText(Path()), "[sounds]\r\nenable=1\r\nvolume=0,800000011920929\r\n[music]\r\nenable=1\r\nvolume=1\r\n");
     ResetGlobals();
-    LoadSettings("config.ini");
+    LoadSettings(Path());
     EXPECT_EQ(SoundVolume, 0.8f);
 }
 
@@ -133,22 +133,30 @@ TEST_F(Settings, WriteBackKeepsEveryOtherLine) {
         "# checkout settings\n[screen]\nresolution=2\n\n[graphics]\npostEffects=1\n\n"
         "[sounds]\nenable=1\nvolume=0.5\n\n[music]\nenable=1\nvolume=0.7\nname=theme.ogg\n";
     WriteText(Path(), before);
-    LoadSettings("config.ini");
+    LoadSettings(Path());
     // What the function keys change at run time; the post-effect switch is not written.
     PostEffects = false;
     SoundsEnabled = false;
     SoundVolume = 0.0f;
     MusicVolume = 1.0f;
-    SaveSettings("config.ini");
+    SaveSettings(Path());
     EXPECT_EQ(ReadText(Path()),
               "# checkout settings\n[screen]\nresolution=2\n\n[graphics]\npostEffects=1\n\n"
               "[sounds]\nenable=0\nvolume=0\n\n[music]\nenable=1\nvolume=1\nname=theme.ogg\n");
 }
 
-TEST(SettingsPath, BesideTheExecutable) {
-    SetSettingsDirectory("");
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
-    EXPECT_EQ(SettingsPath("config.ini"), (exe.parent_path() / "config.ini").string());
+// A file that exists but cannot be read plays with the defaults and is never replaced by them.
+TEST_F(Settings, UnreadableFileGivesDefaultsAndIsNotOverwritten) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    WriteText(Path(), "[screen]\nresolution=2\n[sounds]\nenable=1\n");
+    std::filesystem::permissions(Path(), std::filesystem::perms::none);
+    LoadSettings(Path());
+    EXPECT_EQ(WindowWidth, 1024);
+    EXPECT_FALSE(SoundsEnabled);
+    SoundsEnabled = true;
+    SaveSettings(Path());
+    std::filesystem::permissions(Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(ReadText(Path()), "[screen]\nresolution=2\n[sounds]\nenable=1\n");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/base/Exception.h"
+#include "platform/base/FileStream.h"
 #include "tools/art_canvas.h"
 
 namespace wendry::art {
@@ -130,6 +131,8 @@ inline TextMask RenderText(const std::string& fontPath, const std::string& text,
     FT_Face face;
     if (FT_New_Face(lib, fontPath.c_str(), 0, &face)) {
         FT_Done_FreeType(lib);
+        if (!FileExists(fontPath))
+            throw FileError(fontPath, "not found (the DejaVu fonts come from fonts-dejavu-core and fonts-dejavu-extra)");
         throw FileError(fontPath, "not a font FreeType can read");
     }
     FT_Set_Pixel_Sizes(face, 0, pixelSize);

@@ -1,6 +1,11 @@
-// make_art: draws every texture of data/texture (all but the font atlas) and the window icon.
+// make_art: draws every texture of data/texture (all but the font atlas), the window icon and
+// the desktop icons.
 //
-//   make_art [--out DIR] [--icon FILE]      (defaults: data/texture and app/WindowIcon.inc)
+//   make_art [--out DIR] [--icon FILE | --no-icon] [--icons DIR | --no-icons]
+//   (defaults: data/texture, app/WindowIcon.inc and dist/icons)
+//
+// The desktop icons are the window icon's ship at the sizes of the hicolor theme, laid out as
+// the theme's folders: DIR/<N>x<N>/apps/<application id>.png.
 //
 // Everything is procedural: shapes are signed distances painted with gradients and seeded noise
 // on a supersampled canvas (tools/art_canvas.h); each shape also raises a height field, and the
@@ -17,6 +22,7 @@
 // width, y down the image, z out of the sprite; enemy_s.jpg is the aliens' specular mask.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -809,7 +815,22 @@ void WriteIcon(const std::string& path, const Image& img) {
     if (std::fclose(f) != 0) throw FileError(path, "write failed");
 }
 
-int Run(const std::string& out, const std::string& iconPath) {
+const int kDesktopIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+const char* const kApplicationId = "org.tirrawendry.TirraWendry";
+
+void WriteDesktopIcons(const std::string& folder) {
+    for (int size : kDesktopIconSizes) {
+        const std::string dir = folder + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
+        std::error_code error;
+        std::filesystem::create_directories(dir, error);
+        if (error) throw FileError(dir, "cannot create folder: " + error.message());
+        // Small icons take more samples per pixel, so the outline stays smooth at 16 x 16.
+        const int samples = size < 64 ? 8 : 4;
+        WritePng(dir + "/" + kApplicationId + ".png", RenderShip(size, {0, 0}, size / 64.0f, samples).color, true);
+    }
+}
+
+int Run(const std::string& out, const std::string& iconPath, const std::string& desktopIcons) {
     auto file = [&](const char* name) { return out + "/" + name; };
 
     // Ship and the window icon (the same drawing).
@@ -817,6 +838,7 @@ int Run(const std::string& out, const std::string& iconPath) {
     WriteTga(file("ship.tga"), ship.color);
     WriteTga(file("ship_n.tga"), ship.normal);
     if (!iconPath.empty()) WriteIcon(iconPath, ship.color);
+    if (!desktopIcons.empty()) WriteDesktopIcons(desktopIcons);
 
     // Alien sheet, its normal map and specular mask.
     Image enemy(256, 256), enemyN(256, 256), enemyS(256, 256);
@@ -871,7 +893,7 @@ int Run(const std::string& out, const std::string& iconPath) {
 }  // namespace wendry::art
 
 int main(int argc, char** argv) {
-    std::string out = "data/texture", icon = "app/WindowIcon.inc";
+    std::string out = "data/texture", icon = "app/WindowIcon.inc", icons = "dist/icons";
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--out" && i + 1 < argc) {
@@ -880,13 +902,17 @@ int main(int argc, char** argv) {
             icon = argv[++i];
         } else if (a == "--no-icon") {
             icon.clear();
+        } else if (a == "--icons" && i + 1 < argc) {
+            icons = argv[++i];
+        } else if (a == "--no-icons") {
+            icons.clear();
         } else {
-            std::fprintf(stderr, "usage: make_art [--out DIR] [--icon FILE | --no-icon]\n");
+            std::fprintf(stderr, "usage: make_art [--out DIR] [--icon FILE | --no-icon] [--icons DIR | --no-icons]\n");
             return 2;
         }
     }
     try {
-        return wendry::art::Run(out, icon);
+        return wendry::art::Run(out, icon, icons);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_art: %s\n", e.what());
         return 1;

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -190,7 +191,8 @@ int main(int argc, char** argv) {
     FT_Library library;
     FT_Face face;
     if (FT_Init_FreeType(&library)) Fail("cannot start FreeType");
-    if (FT_New_Face(library, fontPath.c_str(), 0, &face)) Fail("cannot open " + fontPath);
+    if (FT_New_Face(library, fontPath.c_str(), 0, &face))
+        Fail(fontPath + (std::filesystem::exists(fontPath) ? ": not a font FreeType can read" : ": not found"));
 
     std::vector<int> ascii;
     for (int c = 32; c <= 126; ++c) ascii.push_back(c);

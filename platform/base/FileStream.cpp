@@ -8,13 +8,23 @@
 
 namespace wendry {
 namespace {
+std::string gameFolder;
+
 std::string OpenFailure() {
     return errno == ENOENT ? std::string("not found") : std::string("cannot open: ") + std::strerror(errno);
 }
 }  // namespace
 
+void SetGameFolder(const std::string& folder) { gameFolder = folder; }
+
 std::string NativePath(std::string_view path) {
-    std::string result(path);
+    std::string result;
+    if (!gameFolder.empty() && !path.empty() && path.front() != '/' && path.front() != '\\') {
+        result.reserve(gameFolder.size() + 1 + path.size());
+        result = gameFolder;
+        if (result.back() != '/') result += '/';
+    }
+    result += path;
     for (char& c : result)
         if (c == '\\') c = '/';
     return result;

@@ -1,7 +1,10 @@
 #pragma once
 // Whole-file and streamed reading and writing for the game's data files.
 // Paths are UTF-8; the game names its data files with backslashes ("data\texture\ship.tga"),
-// which NativePath turns into this system's separators.
+// which NativePath turns into this system's separators. A relative path names a file in the
+// game's folder once the program has set one (SetGameFolder), so the data is found wherever the
+// game was started from; until then, and in tools and tests, it is relative to the working
+// directory.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +15,8 @@
 namespace wendry {
 
 std::string NativePath(std::string_view path);
+// The folder relative paths are resolved against ("" restores the working directory).
+void SetGameFolder(const std::string& folder);
 bool FileExists(const std::string& path);
 
 // Reads the whole file; throws FileError ("not found", "read failed") naming the file.

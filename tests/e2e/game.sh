@@ -30,7 +30,7 @@ trap cleanup EXIT
 
 fail() { echo "FAIL: $*"; [ -f "$work/stderr" ] && sed 's/^/  game: /' "$work/stderr"; exit 1; }
 
-# The layout the game expects: config.ini beside the executable, data/ in the current directory.
+# A portable copy: config.ini and data/ beside the executable.
 cp "$exe" "$work/wendry"
 ln -s "$repo/data" "$work/data"
 cat >"$work/config.ini" <<'INI'

@@ -1,0 +1,65 @@
+// Command-line parsing and the texts --help and --version print.
+#include "app/CommandLine.h"
+
+#include <filesystem>
+#include <string_view>
+
+namespace wendry {
+
+#ifndef WENDRY_VERSION
+#define WENDRY_VERSION "0"
+#endif
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+    CommandLine line;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "-h" || argument == "--help") {
+            line.ShowHelp = true;
+        } else if (argument == "--version") {
+            line.ShowVersion = true;
+        } else if (argument == "--replay" || argument.starts_with("--replay=")) {
+            std::string file;
+            if (argument == "--replay") {
+                if (i + 1 >= argc) throw UsageError("option --replay needs a file name");
+                file = argv[++i];
+            } else {
+                file = argument.substr(std::string_view("--replay=").size());
+            }
+            if (file.empty()) throw UsageError("option --replay needs a file name");
+            // Relative data file names are resolved against the game's folder later on, while a
+            // file named on the command line means the one in the directory the user is in.
+            line.ReplayFile = std::filesystem::absolute(file).lexically_normal().string();
+        } else if (argument.starts_with("-")) {
+            throw UsageError("unknown option '" + std::string(argument) + "'");
+        } else {
+            throw UsageError("unexpected argument '" + std::string(argument) + "'");
+        }
+    }
+    return line;
+}
+
+const char* UsageLine() { return "Usage: wendry [--help] [--version] [--replay FILE]"; }
+
+std::string HelpText() {
+    return std::string(UsageLine()) +
+           "\n"
+           "Tirra Wendry, an arcade shooter: shoot down the swaying convoy of aliens before they\n"
+           "dive into your ship.\n"
+           "\n"
+           "  -h, --help       show this help and exit\n"
+           "      --version    show the version and exit\n"
+           "      --replay FILE  play back a recorded game\n"
+           "\n"
+           "Keys: Left/Right move, Space fires, Escape pauses, F1 help on the title screen,\n"
+           "F2 post effects, F3/F4 sound/music on or off, F5-F8 volumes, F9 frame rate.\n"
+           "\n"
+           "Files: a copy whose folder holds data/ and can be written keeps config.ini and\n"
+           "score.wdr beside the executable. An installed copy keeps them in\n"
+           "$XDG_CONFIG_HOME/tirra-wendry/config.ini (default ~/.config) and\n"
+           "$XDG_DATA_HOME/tirra-wendry/score.wdr (default ~/.local/share).\n";
+}
+
+std::string VersionText() { return std::string("Tirra Wendry ") + WENDRY_VERSION; }
+
+}  // namespace wendry

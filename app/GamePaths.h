@@ -1,0 +1,44 @@
+#pragma once
+// Where the game finds its data and keeps its files.
+//
+// The data folder is found from the executable's own location, never from the working directory:
+// beside the executable (a checkout or an unpacked copy), else the installed share folder next to
+// the executable's bin/ or games/ folder, so an install under any prefix works where it lands.
+//
+// A portable copy (the executable's folder holds data/ and can be written) keeps config.ini and
+// score.wdr beside the executable. Otherwise they go to the user's XDG folders:
+// $XDG_CONFIG_HOME/tirra-wendry/config.ini, first made from the copy installed beside data/, and
+// $XDG_DATA_HOME/tirra-wendry/score.wdr.
+#include <filesystem>
+#include <string>
+
+namespace wendry {
+
+// What the locating depends on, read from the process by CurrentPathEnvironment and made up by
+// tests. Empty strings stand for unset variables.
+struct PathEnvironment {
+    std::filesystem::path ExecutableFolder;
+    std::string Home;
+    std::string XdgConfigHome;
+    std::string XdgDataHome;
+};
+
+struct GamePaths {
+    std::filesystem::path GameFolder;     // holds data/; relative data file names start here
+    std::filesystem::path DefaultConfig;  // config.ini shipped beside data/ (may not exist)
+    std::filesystem::path ConfigFile;     // the settings file the game reads and writes back
+    std::filesystem::path ScoreFile;      // the high-score file
+    bool Portable = false;
+};
+
+PathEnvironment CurrentPathEnvironment();
+
+// Throws Exception listing every place it looked when no data folder exists, or naming what is
+// missing when an XDG folder cannot be determined (no home folder).
+GamePaths LocateGamePaths(const PathEnvironment& environment);
+
+// Creates the folders of the files the game writes and, on the first run of an installed copy,
+// config.ini from the shipped default. Throws FileError naming the path that cannot be made.
+void PrepareGameFiles(const GamePaths& paths);
+
+}  // namespace wendry
