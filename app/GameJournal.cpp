@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "app/CommandLine.h"
 #include "game/Assets.h"
 #include "game/Game.h"
 #include "game/Settings.h"
@@ -11,10 +12,6 @@
 #include "platform/base/Random.h"
 #include "platform/window/JournalReader.h"
 #include "platform/window/JournalWriter.h"
-
-#ifndef WENDRY_VERSION
-#define WENDRY_VERSION "1.0"
-#endif
 
 namespace wendry {
 namespace {
@@ -41,7 +38,7 @@ uint64_t RequiredValue(const InputJournal& journal, const std::string& path, TJo
 }  // namespace
 
 std::string_view JournalBuildId() {
-    static const std::string id = std::string("Tirra Wendry " WENDRY_VERSION ", ") + Compiler;
+    static const std::string id = VersionText() + ", " + Compiler;
     return id;
 }
 
@@ -76,5 +73,11 @@ void StartReplay(TTirraApp& app, const std::string& path) {
 }
 
 bool ReplayMode() { return InReplay; }
+
+void ClearReplay() {
+    InReplay = false;
+    FixedHighScore.reset();
+    ReplayJournal = InputJournal();
+}
 
 }  // namespace wendry

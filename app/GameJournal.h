@@ -34,8 +34,9 @@ std::string_view JournalBuildId();
 void StartRecording(TTirraApp& app, const std::filesystem::path& folder);
 // AppCreate calls this once the game exists: a recording takes the high score the game starts with.
 void JournalGameCreated();
-// Writes the end mark and closes last.wdj. Call on every way out of the program, an error too;
-// a second call does nothing.
+// Writes the end mark and closes last.wdj; a second call does nothing. The program calls it when
+// the window has closed; on a way out by an error, the writer's destructor finishes the file
+// when main returns, so the recording of a failed run still plays back.
 void FinishRecording();
 
 // Reads the file (a FileError naming it when it is no replay of this build, damaged or cut
@@ -43,5 +44,7 @@ void FinishRecording();
 // holding its last frame at the end. Call after the settings are read.
 void StartReplay(TTirraApp& app, const std::string& path);
 bool ReplayMode();
+// Tests: back to a normal run (the high score from its file, settings written at exit).
+void ClearReplay();
 
 }  // namespace wendry

@@ -191,6 +191,9 @@ void AppDestroy() {
 }
 
 void HandleHotkeys() {
+    // Whether the replay had ended when this frame began: the frame whose replayed Escape ends it
+    // still runs the game's update, as the recorded frame did.
+    const bool replayStood = ReplayEnded;
     // Escape on the title screen quits. Its entry stays set for the game's own handling; the
     // state is tested before the game's update, so Escape on the help screen only goes back.
     if (KeyReleased[VK_ESCAPE_KEY] && Game && Game->State == gsMenu) App->Close();
@@ -235,7 +238,7 @@ void HandleHotkeys() {
         KeyReleased[VK_F8] = 0;
     }
     // A replay that has ended shows its last frame: the world stands still.
-    if (Game && !ReplayEnded) Game->Update();
+    if (Game && !replayStood) Game->Update();
 }
 
 void AppProcess() {

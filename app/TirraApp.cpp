@@ -158,6 +158,9 @@ TTirraApp::TTirraApp(TCreateCallback onCreate, TProcessCallback onProcess, TDest
     OnProcess = onProcess;
     OnDestroy = onDestroy;
     Msg = WindowMessage{};
+    Recording = nullptr;
+    Replaying = nullptr;
+    ReplayEnded = false;
 }
 
 TTirraApp::~TTirraApp() {
