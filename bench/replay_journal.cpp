@@ -46,7 +46,7 @@ const std::string Path = "/tmp/wendry-bench-" + std::to_string(getpid()) + ".wdj
 struct PlayedFrame {
     int64_t counter = 0;
     void Next(int n, InputRecorder& to) {
-        counter += 16666667 + (n * 7919 % 200000) - 100000;
+        counter += 16666667 + (int64_t(n) * 7919 % 200000) - 100000;
         if (n % 12 == 0) to.AddMessage({n % 24 ? 0x0100u : 0x0101u, static_cast<uint64_t>(n % 48 < 24 ? 0x25 : 0x27), 0});
         to.AddCounter(counter);
     }
@@ -86,7 +86,8 @@ void BM_RecordFrame(benchmark::State& state) {
     state.counters["ratio"] = fileNs / referenceNs;
     std::remove(Path.c_str());
 }
-BENCHMARK(BM_RecordFrame);
+// Three million frames: 14 hours of play at 60 Hz, some 15 MB written.
+BENCHMARK(BM_RecordFrame)->Iterations(3000000);
 
 void BM_MinuteOfPlay(benchmark::State& state) {
     constexpr int Frames = 60 * 60;
