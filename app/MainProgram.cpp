@@ -3,6 +3,7 @@
 #include "app/MainProgram.h"
 
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -14,20 +15,16 @@
 #include "engine/TirraTexture.h"
 #include "game/Assets.h"
 #include "game/Game.h"
+#include "game/Screen.h"
 #include "platform/audio/Audio.h"
 #include "platform/base/Exception.h"
 
 namespace wendry {
 
 TTirraApp* App = nullptr;
+std::string ShutdownErrors;
 
 namespace {
-
-// The bloom pass cannot read the scene from the render target it writes into, so it renders
-// into a second target of the same size; the shockwave pass then reads the bloomed scene there.
-constexpr uint8_t SceneTarget = 0;
-constexpr uint8_t BloomTarget = 1;
-TTirraTexture* TexBloomTarget = nullptr;
 
 constexpr uint8_t VK_ESCAPE_KEY = 0x1B;
 
@@ -37,28 +34,7 @@ void FreeAndNil(T*& object) {
     object = nullptr;
 }
 
-TTirraTexture* LoadTexture(const char* fileName, int32_t width, int32_t height) {
-    auto* texture = new TTirraTexture(Render);
-    texture->LoadFromFile(0, fileName, width, height, -1);
-    return texture;
-}
-
-TTirraTexture* LoadPattern(const char* fileName, int32_t width, int32_t height, int32_t patternWidth,
-                           int32_t patternHeight) {
-    auto* texture = new TTirraTexture(Render);
-    texture->LoadPatternFromFile(0, fileName, width, height, patternWidth, patternHeight, -1);
-    return texture;
-}
-
-HSAMPLE LoadSample(const char* fileName) {
-    return BASS_SampleLoad(false, fileName, 0, 0, 3, BASS_UNICODE | BASS_SAMPLE_OVER_POS);
-}
-
 }  // namespace
-
-bool ShaderVersionsSupported(uint32_t VertexShaderVersion, uint32_t PixelShaderVersion) {
-    return (((PixelShaderVersion >> 8) & 0xFF) & ((VertexShaderVersion >> 8) & 0xFF)) >= 2;
-}
 
 float VolumeStepDown(float Volume) {
     const long double value = static_cast<long double>(Volume) - 0.1L;
@@ -82,7 +58,7 @@ void PauseMusic() { BASS_ChannelPause(MusicStream); }
 
 void AppCreate(HWND Wnd) {
     Render = new TTirraRender;
-    Render->Initialize(Wnd, 1024, 768);
+    Render->Initialize(Wnd, ScreenWidth, ScreenHeight);
     // Everything after this needs the device. Without one the game cannot run at all: say so
     // plainly instead of drawing nothing.
     if (!Render->Device)
@@ -90,67 +66,7 @@ void AppCreate(HWND Wnd) {
             "The graphics device could not be created: Tirra Wendry needs OpenGL 3.3 (core profile). "
             "Update the graphics driver, or run with Mesa's software renderer (LIBGL_ALWAYS_SOFTWARE=1).");
 
-    D3DCAPS9 caps{};
-    ShadersAvailable = Render->Device->GetDeviceCaps(&caps) == D3D_OK &&
-                       ShaderVersionsSupported(caps.VertexShaderVersion, caps.PixelShaderVersion);
-
-    Font = new TTirraFont(Render);
-    Font->LoadFromFile("data\\texture\\fnt34.bmp", "data\\font\\fnt34.tef");
-    Font->Spacing = 1.0f;
-
-    TexLogo = LoadTexture("data\\texture\\tirra.png", 310, 310);
-    TexDelvo = LoadTexture("data\\texture\\delvo.png", 400, 100);
-    TexShip = LoadTexture("data\\texture\\ship.tga", 64, 64);
-    TexEnemy = LoadPattern("data\\texture\\enemy.tga", 256, 256, 64, 64);
-    TexBullet = LoadTexture("data\\texture\\bullet.jpg", 4, 8);
-    TexBackground = LoadTexture("data\\texture\\bg.jpg", 512, 512);
-    TexParts = LoadPattern("data\\texture\\parts.jpg", 128, 32, 32, 32);
-    TexMeats = LoadPattern("data\\texture\\meats.tga", 128, 128, 32, 32);
-    TexHud = LoadPattern("data\\texture\\hud.tga", 128, 32, 32, 32);
-
-    if (ShadersAvailable) {
-        Render->CreateRenderTarget(1024, 768, SceneTarget);
-        Render->CreateRenderTarget(1024, 768, BloomTarget);
-
-        // Stage 1: normal map; stage 2: specular map (the colour image itself, except for the
-        // aliens). LoadFromFile keeps the aliens' 64 x 64 frame size.
-        TexShip->LoadFromFile(1, "data\\texture\\ship_n.tga", 64, 64, -1);
-        TexShip->LoadFromFile(2, "data\\texture\\ship.tga", 64, 64, -1);
-        TexEnemy->LoadFromFile(1, "data\\texture\\enemy_n.tga", 256, 256, -1);
-        TexEnemy->LoadFromFile(2, "data\\texture\\enemy_s.jpg", 256, 256, -1);
-        TexBullet->LoadFromFile(1, "data\\texture\\bullet_n.jpg", 4, 8, -1);
-        TexBullet->LoadFromFile(2, "data\\texture\\bullet.jpg", 4, 8, -1);
-        TexMeats->LoadPatternFromFile(1, "data\\texture\\meats_n.tga", 128, 128, 32, 32, -1);
-        TexMeats->LoadPatternFromFile(2, "data\\texture\\meats.tga", 128, 128, 32, 32, -1);
-
-        TexRenderTarget = new TTirraTexture(Render);
-        TexRenderTarget->AssignTexture(Render->GetRenderTargetTexture(SceneTarget), 1024, 768);
-        TexBloomTarget = new TTirraTexture(Render);
-        TexBloomTarget->AssignTexture(Render->GetRenderTargetTexture(BloomTarget), 1024, 768);
-
-        ShaderNormalSpecular = new TTirraShader(Render);
-        ShaderNormalSpecular->LoadShaders("data\\shader\\vs_normalspecular.bin", "data\\shader\\ps_normalspecular.bin");
-        ShaderBloom = new TTirraShader(Render);
-        ShaderBloom->LoadPixelShader("data\\shader\\ps_bloom.bin");
-        ShaderShockwave = new TTirraShader(Render);
-        ShaderShockwave->LoadPixelShader("data\\shader\\ps_shockwave.bin");
-
-        // The normal-and-specular vertex shader transforms with the device's own pixel-to-clip
-        // projection, handed over unchanged in c0..c3.
-        D3DMATRIX projection{};
-        Render->Device->GetTransform(D3DTS_PROJECTION, &projection);
-        Render->Device->SetVertexShaderConstantF(0, reinterpret_cast<const float*>(&projection), 4);
-    }
-
-    if (BASS_Init(-1, 44100, 0, Wnd, nullptr)) {
-        SndShot1 = LoadSample("data\\sound\\shot1.wav");
-        SndBoom = LoadSample("data\\sound\\boom.wav");
-        SndShot2 = LoadSample("data\\sound\\shot2.ogg");
-        SndExplosion = LoadSample("data\\sound\\explosion.wav");
-        const std::string music = "data\\music\\" + MusicName;
-        MusicStream = BASS_StreamCreateFile(false, music.c_str(), 0, 0, BASS_UNICODE | BASS_SAMPLE_LOOP);
-    }
-
+    LoadAssets(Wnd, true);
     Game = new TGame;  // uses Render and TexParts
     JournalGameCreated();
     Render->SetBlendMode(bmSrcAlpha);  // the standing mode for the whole run
@@ -159,33 +75,25 @@ void AppCreate(HWND Wnd) {
 }
 
 void AppDestroy() {
+    // AppDestroy runs inside the application object's destructor, which cannot pass an error
+    // on: a failed write is collected here, the rest is still released, and the program entry
+    // reports every message once nothing else is left.
+    ShutdownErrors.clear();
+    auto attempt = [](auto&& step) {
+        try {
+            step();
+        } catch (const std::exception& error) {
+            if (!ShutdownErrors.empty()) ShutdownErrors += '\n';
+            ShutdownErrors += error.what();
+        }
+    };
     PauseMusic();
+    // The high score before the settings: a failure of one cannot cost the other.
+    if (Game) attempt([] { Game->KeepHighScore(); });
     FreeAndNil(Game);
-    FreeAndNil(Font);
-    FreeAndNil(TexLogo);
-    FreeAndNil(TexDelvo);
-    FreeAndNil(TexShip);
-    FreeAndNil(TexEnemy);
-    FreeAndNil(TexBullet);
-    FreeAndNil(TexBackground);
-    FreeAndNil(TexParts);
-    FreeAndNil(TexMeats);
-    FreeAndNil(TexHud);
-    if (ShadersAvailable) {
-        FreeAndNil(TexRenderTarget);
-        FreeAndNil(TexBloomTarget);
-        FreeAndNil(ShaderNormalSpecular);
-        FreeAndNil(ShaderBloom);
-        FreeAndNil(ShaderShockwave);
-    }
-    BASS_SampleFree(SndShot1);
-    BASS_SampleFree(SndShot2);
-    BASS_SampleFree(SndBoom);
-    BASS_SampleFree(SndExplosion);
-    BASS_StreamFree(MusicStream);
-    BASS_Free();
-    SndShot1 = SndShot2 = SndBoom = SndExplosion = MusicStream = 0;
-    if (!ReplayMode()) SaveSettings(SettingsFileName);  // a replay leaves the settings file alone
+    FreeAssets();
+    // A replay leaves the settings file alone.
+    if (!ReplayMode()) attempt([] { SaveSettings(SettingsFileName); });
     // Last: every texture and shader above refers to the device.
     FreeAndNil(Render);
 }
@@ -272,7 +180,7 @@ void AppProcess() {
     }
     // The overlay texts go to the back buffer after the composition: no post effect touches them.
     if (!ShadersAvailable && (Game->State == gsLogo1 || Game->State == gsLogo2))
-        Font->TextOutAligned("Video adapter don't support the shaders version of 2.0 :(", 0xFFFFFFFF, 512, 10, 1.0f,
+        Font->TextOutAligned("Video adapter don't support the shaders version of 2.0 :(", 0xFFFFFFFF, ScreenCenterX, 10, 1.0f,
                              taCenter);
     if (ShowFPS) {
         // A fixed buffer: no allocation in the frame loop.

@@ -4,13 +4,20 @@
 //               (render device, shader test, font, textures, shader-only resources, audio, game);
 //   AppProcess  runs one frame: the shell's function keys, the game's step, the drawing (plain,
 //               or through the bloom and shockwave passes), the overlay texts, presentation;
-//   AppDestroy  releases everything in order and writes the settings back.
+//   AppDestroy  releases everything in order and writes the high score and the settings back;
+//               it never throws (see ShutdownErrors).
 // The resources live in the asset table (game/Assets.h).
+#include <string>
+
 #include "app/TirraApp.h"
+#include "game/Assets.h"  // the asset table, and ShaderVersionsSupported for the shader test
 
 namespace wendry {
 
 extern TTirraApp* App;
+// What went wrong while AppDestroy released everything (a high-score or settings file that
+// could not be written), one message per line; empty when shutdown went well.
+extern std::string ShutdownErrors;
 
 void AppCreate(HWND Wnd);
 void AppProcess();
@@ -29,9 +36,5 @@ float VolumeStepUp(float Volume);
 void ApplyMusicVolume();  // sets the stream's volume when music is enabled
 void PlayMusic();         // plays (resumes) the stream when music is enabled
 void PauseMusic();        // pauses the stream, whatever the setting
-
-// Shader support as the device reports it: both major versions (bits 8-15) ANDed together
-// must be at least 2, i.e. vertex and pixel shader model 2.0 or higher for Direct3D 9 devices.
-bool ShaderVersionsSupported(uint32_t VertexShaderVersion, uint32_t PixelShaderVersion);
 
 }  // namespace wendry

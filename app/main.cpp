@@ -1,9 +1,9 @@
 // Program entry: read the command line, find the game's files, seed the random generator, read
 // the settings, record the run into last.wdj (or play back the file given with --replay), run
 // the application window until it closes, free it (which releases every resource and writes the
-// settings back). An error that reaches this level is shown in a message
-// box and on stderr; the exit status is then 1. A bad command line prints the usage line and
-// exits with status 2, without a window.
+// high score and the settings back). An error that reaches this level, or one collected during
+// shutdown, is shown in a message box and on stderr; the exit status is then 1. A bad command
+// line prints the usage line and exits with status 2, without a window.
 #include <cstdio>
 #include <exception>
 
@@ -52,6 +52,11 @@ int main(int argc, char** argv) {
         delete App;
         App = nullptr;
         FinishRecording();
+        // Reported only now: a file that could not be written at shutdown cost nothing else.
+        if (!ShutdownErrors.empty()) {
+            ErrorReport::Show(ShutdownErrors);
+            return 1;
+        }
         return 0;
     } catch (const std::exception& error) {
         // The application object is not freed: its shutdown would run on half-made resources.

@@ -28,9 +28,7 @@ namespace {
 struct Scene {
     std::unique_ptr<Window> window;
     std::unique_ptr<TTirraRender> render;
-    std::unique_ptr<TTirraFont> font;
-    std::unique_ptr<TTirraTexture> ship, enemy, bullet, background, parts, meats, hud;
-    std::unique_ptr<TTirraShader> shader;
+    TTirraShader* shader = nullptr;  // the sprite shader of the asset table, switched per run
     std::unique_ptr<TGame> game;
 
     Scene() {
@@ -44,38 +42,8 @@ struct Scene {
         render = std::make_unique<TTirraRender>();
         render->Initialize(window.get(), 1024, 768);
         Render = render.get();
-        font = std::make_unique<TTirraFont>(render.get());
-        font->LoadFromFile("data\\texture\\fnt34.bmp", "data\\font\\fnt34.tef");
-        font->Spacing = 1.0f;
-        Font = font.get();
-        auto load = [&](std::unique_ptr<TTirraTexture>& t, const char* file, int w, int h, int pw = 0, int ph = 0) {
-            t = std::make_unique<TTirraTexture>(render.get());
-            if (pw)
-                t->LoadPatternFromFile(0, file, w, h, pw, ph, -1);
-            else
-                t->LoadFromFile(0, file, w, h, -1);
-            return t.get();
-        };
-        TexShip = load(ship, "data\\texture\\ship.tga", 64, 64);
-        TexEnemy = load(enemy, "data\\texture\\enemy.tga", 256, 256, 64, 64);
-        TexBullet = load(bullet, "data\\texture\\bullet.jpg", 4, 8);
-        TexBackground = load(background, "data\\texture\\bg.jpg", 512, 512);
-        TexParts = load(parts, "data\\texture\\parts.jpg", 128, 32, 32, 32);
-        TexMeats = load(meats, "data\\texture\\meats.tga", 128, 128, 32, 32);
-        TexHud = load(hud, "data\\texture\\hud.tga", 128, 32, 32, 32);
-        ship->LoadFromFile(1, "data\\texture\\ship_n.tga", 64, 64, -1);
-        ship->LoadFromFile(2, "data\\texture\\ship.tga", 64, 64, -1);
-        enemy->LoadFromFile(1, "data\\texture\\enemy_n.tga", 256, 256, -1);
-        enemy->LoadFromFile(2, "data\\texture\\enemy_s.jpg", 256, 256, -1);
-        bullet->LoadFromFile(1, "data\\texture\\bullet_n.jpg", 4, 8, -1);
-        bullet->LoadFromFile(2, "data\\texture\\bullet.jpg", 4, 8, -1);
-        meats->LoadPatternFromFile(1, "data\\texture\\meats_n.tga", 128, 128, 32, 32, -1);
-        meats->LoadPatternFromFile(2, "data\\texture\\meats.tga", 128, 128, 32, 32, -1);
-        shader = std::make_unique<TTirraShader>(render.get());
-        shader->LoadShaders("data\\shader\\vs_normalspecular.bin", "data\\shader\\ps_normalspecular.bin");
-        D3DMATRIX projection{};
-        render->Device->GetTransform(D3DTS_PROJECTION, &projection);
-        render->Device->SetVertexShaderConstantF(0, &projection.m[0][0], 4);
+        LoadAssets(nullptr, false);  // the asset table without sound
+        shader = ShaderNormalSpecular;
         render->SetBlendMode(bmSrcAlpha);
 
         SoundsEnabled = false;
@@ -107,7 +75,7 @@ void BM_PlayFrame(benchmark::State& state) {
     Scene& scene = TheScene();
     const bool shaders = state.range(0) != 0;
     ShadersAvailable = shaders;
-    ShaderNormalSpecular = shaders ? scene.shader.get() : nullptr;
+    ShaderNormalSpecular = shaders ? scene.shader : nullptr;
     for (auto _ : state) {
         scene.Step();
         scene.render->BeginRender();

@@ -11,7 +11,6 @@
 #include <memory>
 #include <new>
 
-#include "engine/TirraTexture.h"
 #include "game/Assets.h"
 #include "game/Game.h"
 #include "game/Settings.h"
@@ -38,27 +37,11 @@ void operator delete(void* p, size_t) noexcept { std::free(p); }
 namespace wendry {
 namespace {
 
-std::unique_ptr<TTirraTexture> SizedTexture(int32_t w, int32_t h, int32_t pw = 0, int32_t ph = 0) {
-    auto t = std::make_unique<TTirraTexture>(nullptr);
-    t->TextureWidth = t->SpriteWidth = w;
-    t->TextureHeight = t->SpriteHeight = h;
-    t->PatternWidth = pw;
-    t->PatternHeight = ph;
-    return t;
-}
-
 struct BusyWorld {
-    std::unique_ptr<TTirraTexture> ship = SizedTexture(64, 64), enemy = SizedTexture(256, 256, 64, 64),
-                                   bullet = SizedTexture(4, 8), meats = SizedTexture(128, 128, 32, 32),
-                                   parts = SizedTexture(128, 32, 32, 32);
     std::unique_ptr<TGame> game;
 
     BusyWorld() {
-        TexShip = ship.get();
-        TexEnemy = enemy.get();
-        TexBullet = bullet.get();
-        TexMeats = meats.get();
-        TexParts = parts.get();
+        CreateSizedTextures();
         SoundsEnabled = false;
         HighScoreFileName = "/tmp/wendry-bench-score.wdr";
         SetRandSeed(42);
@@ -71,6 +54,7 @@ struct BusyWorld {
     ~BusyWorld() {
         KeyDown[VK_SPACE] = 0;
         game.reset();
+        FreeAssets();
         std::remove("/tmp/wendry-bench-score.wdr");
     }
 

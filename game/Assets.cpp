@@ -18,6 +18,7 @@ TTirraTexture* TexParts = nullptr;
 TTirraTexture* TexMeats = nullptr;
 TTirraTexture* TexHud = nullptr;
 TTirraTexture* TexRenderTarget = nullptr;
+TTirraTexture* TexBloomTarget = nullptr;
 
 TTirraShader* ShaderNormalSpecular = nullptr;
 TTirraShader* ShaderBloom = nullptr;

@@ -2,7 +2,15 @@
 // The asset table: every resource the shell creates at start-up and frees at shutdown, shared by
 // reference with the game, the font and the frame composition. All empty (null, false, 0) until
 // start-up fills them. The game adds the three particle-effect handles it loads itself.
+//
+// LoadAssets and FreeAssets are the one place that knows which file goes where, in which order;
+// the program, the screen tests and the drawing benchmark all start through them. Without a
+// render device (game-logic tests, autoplay, the world-step benchmark) CreateSizedTextures
+// stands in for the textures.
 #include <cstdint>
+#include <string>
+
+#include "platform/window/Window.h"
 
 namespace wendry {
 
@@ -27,6 +35,11 @@ extern TTirraTexture* TexParts;
 extern TTirraTexture* TexMeats;
 extern TTirraTexture* TexHud;
 extern TTirraTexture* TexRenderTarget;
+// The bloom pass cannot read the scene from the render target it writes into, so it renders into
+// a second target of the same size, which the shockwave pass then reads.
+extern TTirraTexture* TexBloomTarget;
+constexpr uint8_t SceneTarget = 0;  // TexRenderTarget
+constexpr uint8_t BloomTarget = 1;  // TexBloomTarget
 
 extern TTirraShader* ShaderNormalSpecular;
 extern TTirraShader* ShaderBloom;
@@ -43,5 +56,29 @@ extern uint32_t MusicStream;
 extern int32_t SparkFx;
 extern int32_t FlashFx;
 extern int32_t BlueFx;
+
+// Shader support as the device reports it: both major versions (bits 8-15) ANDed together
+// must be at least 2, i.e. vertex and pixel shader model 2.0 or higher for Direct3D 9 devices.
+bool ShaderVersionsSupported(uint32_t VertexShaderVersion, uint32_t PixelShaderVersion);
+
+// Fills the asset table once Render exists, in start-up order: the shader test
+// (ShadersAvailable), the font, the nine textures; with shaders the two render targets, the
+// normal and specular stages, TexRenderTarget and TexBloomTarget, the three shaders and the
+// device's projection in vertex-shader constants c0..c3; then, when Audio is set, the audio
+// library on Wnd, the four samples and the music stream named by MusicName. A loader's error (a
+// missing or damaged file) passes through; what was made before it is left for FreeAssets.
+void LoadAssets(HWND Wnd, bool Audio);
+// Frees what LoadAssets (or CreateSizedTextures) made, in shutdown order: the font, the
+// textures, the shader-only resources, the samples, the stream, the audio library. Every entry
+// is empty afterwards, except Render and Game, which the caller owns.
+void FreeAssets();
+
+// Textures without a device that carry only the sizes of the real ones, for the game logic,
+// which reads nothing else. FreeAssets frees them.
+void CreateSizedTextures();
+// Puts the game's three particle-effect files (spark.pee, flash.pee, blueq.pee) into
+// toDirectory: copies from fromDirectory where they exist there, otherwise silent stand-ins of
+// the right size (an emitter that lives one second and gives off nothing).
+void ProvideEffectFiles(const std::string& fromDirectory, const std::string& toDirectory);
 
 }  // namespace wendry

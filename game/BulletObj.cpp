@@ -6,6 +6,7 @@
 #include "engine/TirraTexture.h"
 #include "game/Assets.h"
 #include "game/Game.h"
+#include "game/Screen.h"
 #include "particles/ParticleEngine.h"
 #include "platform/window/FrameState.h"
 
@@ -29,9 +30,9 @@ TBulletObj::TBulletObj(TGameObj* owner, TGame* game) {
     } else if (dynamic_cast<TShipObj*>(owner)) {
         // Straight up with a direction vector of length pi, from the ship's nose.
         EffectHandle = Game->ParticleEngine->StartEffect(FlashFx, true, X, Y);
-        Angle = 1.5707964f;
+        Angle = static_cast<float>(Pi / 2);
         DX = 0;
-        DY = -3.1415927f;
+        DY = -static_cast<float>(Pi);
         FromEnemy = false;
         Y = Y - owner->Height / 2.0f;
         LightSlot = static_cast<int8_t>(Game->AllocLight());
@@ -51,19 +52,19 @@ void TBulletObj::Update() {
     Y = Y + Speed * DeltaTime * DY;
     if (!FromEnemy) Game->ParticleEngine->MoveEffect(EffectHandle, X, Y);
 
-    if (-Width > X || -Height > Y || X > Width + 1024 || Y > Height + 768) {
+    if (-Width > X || -Height > Y || X > Width + ScreenWidth || Y > Height + ScreenHeight) {
         Game->Bullets.Remove(this);
         delete this;
         return;
     }
 
     if (LightSlot >= 0) {
-        Game->Lights[LightSlot].X = X - 512;
-        Game->Lights[LightSlot].Y = Y - 384;
+        Game->Lights[LightSlot].X = X - ScreenCenterX;
+        Game->Lights[LightSlot].Y = Y - ScreenCenterY;
     }
 
     if (FromEnemy) {
-        if (Collides(Game->Ship) && !Game->Ship->IsProtected()) {
+        if (Game->Ship->IsActive() && Collides(Game->Ship) && !Game->Ship->IsProtected()) {
             Game->Ship->Die();
             Game->Bullets.Remove(this);
             delete this;

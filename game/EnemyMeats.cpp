@@ -5,6 +5,7 @@
 #include "game/Assets.h"
 #include "game/EnemyObj.h"
 #include "game/Game.h"
+#include "game/Screen.h"
 #include "platform/base/Random.h"
 #include "platform/window/FrameState.h"
 
@@ -26,14 +27,16 @@ TEnemyMeats::TEnemyMeats(const TEnemyObj* enemy, TGame* game) {
 }
 
 void TEnemyMeats::Update() {
+    // The velocities are pixels per frame at 60 frames a second.
+    const float frames = DeltaTime * DesignFrameRate;
     int gone = 0;
     for (TMeatPiece& piece : Pieces) {
         piece.VX = piece.VX + 0.5f * DeltaTime;
-        piece.X = piece.X + piece.VX;
+        piece.X = piece.X + piece.VX * frames;
         piece.VY = piece.VY + 6 * DeltaTime;
-        piece.Y = piece.Y + piece.VY;
+        piece.Y = piece.Y + piece.VY * frames;
         piece.Angle = piece.Angle + 180 * DeltaTime;
-        if (Height + piece.Y > 768) ++gone;
+        if (Height + piece.Y > ScreenHeight) ++gone;
     }
     if (gone == 5) {
         Game->Meats.Remove(this);

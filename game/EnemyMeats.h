@@ -1,6 +1,7 @@
 #pragma once
 // The debris of a destroyed alien: five pieces thrown up that tumble and fall off the bottom.
-// Positions advance by their velocity once per frame; the velocities change per second.
+// The velocities are pixels per frame at 60 frames a second (scaled by the frame time at other
+// rates); they change per second.
 #include <cstdint>
 
 #include "game/GameObj.h"
@@ -13,8 +14,8 @@ class TEnemyObj;
 struct TMeatPiece {
     float X;
     float Y;
-    float VX;     // pixels per frame
-    float VY;     // pixels per frame
+    float VX;     // pixels per 60th of a second
+    float VY;     // pixels per 60th of a second
     float Angle;  // degrees
     uint8_t Pattern;
 };

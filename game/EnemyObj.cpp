@@ -6,6 +6,7 @@
 #include "engine/TirraTexture.h"
 #include "game/Assets.h"
 #include "game/Game.h"
+#include "game/Screen.h"
 #include "particles/ParticleEngine.h"
 #include "platform/base/Random.h"
 #include "platform/window/FrameState.h"
@@ -15,10 +16,6 @@ namespace wendry {
 const uint8_t ConvoyPoints[4] = {50, 40, 30, 60};
 const uint8_t ChargerPoints[4] = {100, 80, 60, 150};
 const uint8_t ConvoyRows[6][2] = {{4, 4}, {1, 6}, {2, 8}, {3, 10}, {3, 10}, {3, 10}};
-
-namespace {
-constexpr double Pi = 3.14159265358979323846;
-}  // namespace
 
 int ConvoySlot(TPoint gridPos) {
     const int row = gridPos.Y >= 0 && gridPos.Y < 6 ? gridPos.Y : 0;
@@ -122,12 +119,12 @@ void TEnemyObj::UpdateDiving() {
 
     // A half loop up and out to the chosen side, then the heading stays and the swing runs.
     if (DiveSide == 0) {
-        if (std::fabs(static_cast<double>(Heading)) < 4.71238898038469)
+        if (std::fabs(static_cast<double>(Heading)) < 3 * Pi / 2)
             Heading = static_cast<float>(Heading - Pi * DeltaTime);
         else
             SwingPhase = SwingPhase + SwingRate * DeltaTime;
     } else if (DiveSide == 1) {
-        if (Heading < 1.5707963267948966)
+        if (Heading < Pi / 2)
             Heading = static_cast<float>(Heading + Pi * DeltaTime);
         else
             SwingPhase = SwingPhase - SwingRate * DeltaTime;
@@ -137,8 +134,9 @@ void TEnemyObj::UpdateDiving() {
     const double oy = Y;
     const double s = std::sin(static_cast<double>(Heading));
     const double c = std::cos(static_cast<double>(Heading));
-    // The swing term is added per frame, not scaled by the frame time.
-    X = static_cast<float>(X + c * 200 * DeltaTime + std::sin(2.0 * SwingPhase) * Swing);
+    // The swing was tuned as pixels per frame at 60 frames a second.
+    const double frames = DeltaTime * DesignFrameRate;
+    X = static_cast<float>(X + c * 200 * DeltaTime + std::sin(2.0 * SwingPhase) * Swing * frames);
     Y = static_cast<float>(Y + s * (200.0 + Swing) * DeltaTime);
     Angle = static_cast<float>(std::atan2(Y - oy, X - ox) + std::sin(static_cast<double>(SwingPhase)) * SwingRate);
 
@@ -150,14 +148,15 @@ void TEnemyObj::UpdateDiving() {
         TimerStart = ElapsedMs;
     }
 
-    if (Collides(Game->Ship) && !Game->Ship->IsProtected()) {
+    // A ship that is not active (flying in, or gone for good after the last life) cannot be hit.
+    if (Game->Ship->IsActive() && Collides(Game->Ship) && !Game->Ship->IsProtected()) {
         TGame* game = Game;
         Die();  // frees this alien
         game->Ship->Die();
         return;
     }
 
-    if (Y - (Height / 2) > 768) {
+    if (Y - (Height / 2) > ScreenHeight) {
         TimerStart = ElapsedMs;
         if (Game->Enemies.Count() <= 3) {
             // The last few keep diving from the top.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "game/Assets.h"
+#include "game/Screen.h"
 #include "game/Settings.h"
 #include "particles/ParticleEngine.h"
 #include "platform/audio/Audio.h"
@@ -224,8 +225,8 @@ void TGame::ClearFxPoint(TFxPoint& point) {
 
 void TGame::StartShockwave(float x, float y) {
     Shockwave.Active = true;
-    Shockwave.X = x / 1024;
-    Shockwave.Y = y / 768;
+    Shockwave.X = x / ScreenWidth;
+    Shockwave.Y = y / ScreenHeight;
     Shockwave.Param = 0;
 }
 
@@ -236,7 +237,7 @@ void TGame::NextLevel() {
         const int kind = ConvoyRows[i][0] - 1;
         const int count = ConvoyRows[i][1];
         for (int a = 0; a < count; ++a) {
-            const float x = static_cast<float>(512 - (count * 64) / 2 + a * 64 + 32);
+            const float x = static_cast<float>(ScreenCenterX - (count * 64) / 2 + a * 64 + 32);
             TEnemyObj* enemy = Enemies[AddEnemy(static_cast<uint8_t>(kind), x, -64)];
             enemy->HomeY = static_cast<float>(i * 32 + 64);
             enemy->GridPos = {a, i};

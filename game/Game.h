@@ -65,6 +65,10 @@ public:
 
     void LoadHighScore();
     void SaveHighScore();
+    // Shutdown: writes the high score when it beats the file's (a game abandoned with Escape
+    // reaches the file no other way). Throws FileError naming the file; once called, the
+    // destructor leaves the file alone. Without it the destructor does it, reporting on stderr.
+    void KeepHighScore();
 
     static bool Elapsed(uint32_t start, uint32_t ms);
     static void PlaySound(uint32_t sample);
@@ -102,6 +106,7 @@ private:
     void DrawTitle();
     void DrawPlayField();
     void KeepHighScoreAtExit();
+    bool highScoreKept_ = false;
 };
 
 }  // namespace wendry

@@ -9,6 +9,7 @@
 #include "engine/TirraTexture.h"
 #include "game/Assets.h"
 #include "game/Game.h"
+#include "game/Screen.h"
 #include "particles/ParticleEngine.h"
 #include "platform/gpu/D3D9.h"
 #include "platform/window/FrameState.h"
@@ -46,14 +47,14 @@ void TGame::Draw() {
     // The background repeats vertically: draw it with wrap addressing and flush while it holds.
     device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
     device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
-    TexBackground->DrawRect(0, 0, 1024, 768, 0, BgScroll + 1.0, 1, BgScroll, 0xFFFFFFFF);
+    TexBackground->DrawRect(0, 0, ScreenWidth, ScreenHeight, 0, BgScroll + 1.0, 1, BgScroll, 0xFFFFFFFF);
     Render->FlushBuffer();
     device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
     device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
 
     if (ShadersAvailable) {
         // c4: the ship's own light; c5, c6: the bullet lights, relative to the screen centre.
-        const float shipLight[4] = {Ship->X - 512, 0, 1, 0};
+        const float shipLight[4] = {Ship->X - ScreenCenterX, 0, 1, 0};
         device->SetVertexShaderConstantF(4, shipLight, 1);
         for (int i = 0; i < 2; ++i) {
             const float light[4] = {Lights[i].X, Lights[i].Y, Lights[i].Param, 0};
@@ -63,10 +64,10 @@ void TGame::Draw() {
 
     switch (State) {
     case gsLogo1:
-        TexLogo->Draw(512 - (TexLogo->SpriteWidth / 2), 384 - (TexLogo->SpriteHeight / 2), 0xFFFFFFFF);
+        TexLogo->Draw(ScreenCenterX - (TexLogo->SpriteWidth / 2), ScreenCenterY - (TexLogo->SpriteHeight / 2), 0xFFFFFFFF);
         break;
     case gsLogo2:
-        TexDelvo->Draw(512 - (TexDelvo->SpriteWidth / 2), 384 - (TexDelvo->SpriteHeight / 2), 0xFFFFFFFF);
+        TexDelvo->Draw(ScreenCenterX - (TexDelvo->SpriteWidth / 2), ScreenCenterY - (TexDelvo->SpriteHeight / 2), 0xFFFFFFFF);
         break;
     case gsMenu:
         DrawTitle();
@@ -85,25 +86,25 @@ void TGame::Draw() {
 }
 
 void TGame::DrawTitle() {
-    Font->TextOutCentered("We are the wendrians", TitleColor, 512, 84, 2.0f);
-    Font->TextOutCentered("Mission: destroy aliens", TitleColor, 512, 154, 2.0f);
-    Font->TextOutCentered("- Score advance table -", TableHeadColor, 512, 284, 1.8f);
-    Font->TextOutCentered("Convoy charger", TableColor, 512, 334, 1.8f);
+    Font->TextOutCentered("We are the wendrians", TitleColor, ScreenCenterX, 84, 2.0f);
+    Font->TextOutCentered("Mission: destroy aliens", TitleColor, ScreenCenterX, 154, 2.0f);
+    Font->TextOutCentered("- Score advance table -", TableHeadColor, ScreenCenterX, 284, 1.8f);
+    Font->TextOutCentered("Convoy charger", TableColor, ScreenCenterX, 334, 1.8f);
     Font->TextOut("F1 - Help", HintColor, 30, 688, 0.8f);
     Font->TextOut("ESC - Quit", HintColor, 30, 718, 0.8f);
     // Blinks with a 400 ms period.
-    if ((ElapsedMs / 200) % 2 == 1) Font->TextOutCentered("push space button", TableColor, 512, 708, 1.0f);
+    if ((ElapsedMs / 200) % 2 == 1) Font->TextOutCentered("push space button", TableColor, ScreenCenterX, 708, 1.0f);
 
     for (int i = 0; i < 4; ++i) {
         const float y = static_cast<float>(424 + 64 * i);
         SetSprites(true);
-        TexEnemy->DrawFrame(512 - Font->TextWidth("Convoy", 1.0f) - 128, y, static_cast<uint16_t>(4 * i), 0xFFFFFFFF);
+        TexEnemy->DrawFrame(ScreenCenterX - Font->TextWidth("Convoy", 1.0f) - 128, y, static_cast<uint16_t>(4 * i), 0xFFFFFFFF);
         SetSprites(false);
-        Font->TextOutCentered(std::to_string(ConvoyPoints[i]), TableColor, 512 - Font->TextWidth("Convoy ", 1.0f), y + 16,
+        Font->TextOutCentered(std::to_string(ConvoyPoints[i]), TableColor, ScreenCenterX - Font->TextWidth("Convoy ", 1.0f), y + 16,
                               1.0f);
-        Font->TextOutCentered(std::to_string(ChargerPoints[i]), TableColor, 512 + Font->TextWidth("charger", 1.0f), y + 16,
+        Font->TextOutCentered(std::to_string(ChargerPoints[i]), TableColor, ScreenCenterX + Font->TextWidth("charger", 1.0f), y + 16,
                               1.0f);
-        Font->TextOut("pts", TableColor, 512 + Font->TextWidth("charger", 1.0f) + 32, y + 16, 0.7f);
+        Font->TextOut("pts", TableColor, ScreenCenterX + Font->TextWidth("charger", 1.0f) + 32, y + 16, 0.7f);
     }
 }
 
@@ -122,40 +123,40 @@ void TGame::DrawPlayField() {
 void TGame::DrawHud() {
     const int w = TexHud->PatternWidth;
     const int h = TexHud->PatternHeight;
-    const float y = static_cast<float>(768 - h);
+    const float y = static_cast<float>(ScreenHeight - h);
     for (int b = 0; b < Ship->Lives; ++b) TexHud->DrawFrame(20 + b * w, y, 0, HudColor);
 
     // One large flag per ten levels from the right edge, then one small flag per level.
     const int tens = Level / 10;
     const int ones = Level % 10;
     for (int b = 0; b < tens + ones; ++b)
-        TexHud->DrawFrame(1024 - (w + 20) - b * w, y, b < tens ? 2 : 1, HudColor);
+        TexHud->DrawFrame(ScreenWidth - (w + 20) - b * w, y, b < tens ? 2 : 1, HudColor);
 
     if (GameOver) {
-        Font->TextOutCentered("Game Over", HeadingColor, 512, 384, 1.5f);
+        Font->TextOutCentered("Game Over", HeadingColor, ScreenCenterX, ScreenCenterY, 1.5f);
         return;
     }
-    if (!Ship->IsActive()) Font->TextOutCentered("Get Ready", HeadingColor, 512, 384, 1.5f);
+    if (!Ship->IsActive()) Font->TextOutCentered("Get Ready", HeadingColor, ScreenCenterX, ScreenCenterY, 1.5f);
     if (Paused) {
-        Font->TextOutCentered("Pause", HeadingColor, 512, 484, 1.5f);
-        Font->TextOutCentered("ESC - Menu", PauseHintColor, 512, 534, 1.0f);
-        Font->TextOutCentered("Space - Continue", PauseHintColor, 512, 559, 1.0f);
+        Font->TextOutCentered("Pause", HeadingColor, ScreenCenterX, 484, 1.5f);
+        Font->TextOutCentered("ESC - Menu", PauseHintColor, ScreenCenterX, 534, 1.0f);
+        Font->TextOutCentered("Space - Continue", PauseHintColor, ScreenCenterX, 559, 1.0f);
     }
 }
 
 void TGame::DrawScoreBar() {
     Font->TextOutCentered(std::to_string(Score), HeadingColor, 70, 0, 1.0f);
-    Font->TextOutCentered("HIGH SCORE: ", HudColor, 512, 0, 1.0f);
-    Font->TextOut(std::to_string(HighScore), HighScoreColor, 512 + Font->TextWidth("HIGH SCORE: ", 1.0f) / 2, 0, 1.0f);
+    Font->TextOutCentered("HIGH SCORE: ", HudColor, ScreenCenterX, 0, 1.0f);
+    Font->TextOut(std::to_string(HighScore), HighScoreColor, ScreenCenterX + Font->TextWidth("HIGH SCORE: ", 1.0f) / 2, 0, 1.0f);
 }
 
 void TGame::DrawHelp() {
-    Font->TextOutAligned("Keys:", HeadingColor, 512, 80, 1.2f, taCenter);
-    Font->TextOutAligned(KeyList, BodyColor, 512, 120, 1.0f, taCenter);
-    Font->TextOutAligned("Credits:", CreditsHeadColor, 512, 450, 1.2f, taCenter);
-    Font->TextOutAligned(CreditsLines, BodyColor, 512, 490, 1.0f, taCenter);
-    Font->TextOutAligned("Technology:", HeadingColor, 512, 615, 1.2f, taCenter);
-    Font->TextOutAligned(TechnologyLines, BodyColor, 512, 655, 1.0f, taCenter);
+    Font->TextOutAligned("Keys:", HeadingColor, ScreenCenterX, 80, 1.2f, taCenter);
+    Font->TextOutAligned(KeyList, BodyColor, ScreenCenterX, 120, 1.0f, taCenter);
+    Font->TextOutAligned("Credits:", CreditsHeadColor, ScreenCenterX, 450, 1.2f, taCenter);
+    Font->TextOutAligned(CreditsLines, BodyColor, ScreenCenterX, 490, 1.0f, taCenter);
+    Font->TextOutAligned("Technology:", HeadingColor, ScreenCenterX, 615, 1.2f, taCenter);
+    Font->TextOutAligned(TechnologyLines, BodyColor, ScreenCenterX, 655, 1.0f, taCenter);
     Font->TextOut("ESC - Back to menu", HintColor, 30, 718, 0.8f);
 }
 

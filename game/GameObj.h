@@ -8,8 +8,14 @@ namespace wendry {
 class TGame;
 class TTirraTexture;
 
+constexpr double Pi = 3.14159265358979323846;
 // Degrees per radian, for handing object angles to the sprite drawing.
-constexpr double RadToDeg = 57.29577951308232;
+constexpr double RadToDeg = 180 / Pi;
+
+// A few motions were tuned as steps per frame at this rate. They are scaled by
+// DeltaTime * DesignFrameRate, which is exactly 1 at 60 frames a second, so that they keep their
+// speed on a display of any refresh rate.
+constexpr float DesignFrameRate = 60.0f;
 
 class TGameObj {
 public:

@@ -41,13 +41,19 @@ void TGame::SaveHighScore() {
 
 // A high score reached in a game abandoned with Escape would otherwise only reach the file at
 // the next game over. At shutdown it is written when it beats the file's value. A damaged file
-// is left alone (the player may want it back); the error is reported, since a destructor cannot
-// pass it on.
-void TGame::KeepHighScoreAtExit() {
+// is left alone (the player may want it back).
+void TGame::KeepHighScore() {
+    highScoreKept_ = true;
     if (FixedHighScore) return;
+    const uint32_t stored = FileExists(HighScoreFileName) ? ReadHighScoreFile(HighScoreFileName) : 0;
+    if (HighScore > stored || !FileExists(HighScoreFileName)) SaveHighScore();
+}
+
+// The destructor cannot pass an error on: it reports it on stderr.
+void TGame::KeepHighScoreAtExit() {
+    if (highScoreKept_) return;
     try {
-        const uint32_t stored = FileExists(HighScoreFileName) ? ReadHighScoreFile(HighScoreFileName) : 0;
-        if (HighScore > stored || !FileExists(HighScoreFileName)) SaveHighScore();
+        KeepHighScore();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "High score not saved: %s\n", error.what());
     }

@@ -6,6 +6,7 @@
 #include "engine/TirraTexture.h"
 #include "game/Assets.h"
 #include "game/Game.h"
+#include "game/Screen.h"
 #include "particles/ParticleEngine.h"
 #include "platform/window/FrameState.h"
 
@@ -17,12 +18,12 @@ TShipObj::TShipObj(TGame* game, float x, float y) : TGameObj(game, x, y) {
     Height = static_cast<uint16_t>(TexShip->TextureHeight);
     LastShotTime = ElapsedMs;
     SpawnTime = ElapsedMs;
-    TargetY = static_cast<float>(768 - Height);
+    TargetY = static_cast<float>(ScreenHeight - Height);
 }
 
 void TShipObj::Reset() {
-    X = 512;
-    Y = static_cast<float>(Height + 768);
+    X = ScreenCenterX;
+    Y = static_cast<float>(Height + ScreenHeight);
     LastShotTime = ElapsedMs;
     SpawnTime = ElapsedMs;
     Phase = spEntering;
@@ -60,10 +61,10 @@ void TShipObj::Update() {
             X = X - 300 * DeltaTime;
     }
     if (KeyDown[VK_RIGHT]) {
-        if (1024 - Width > X)
+        if (ScreenWidth - Width > X)
             X = X + 300 * DeltaTime;
         else
-            X = static_cast<float>(1024 - Width);
+            X = static_cast<float>(ScreenWidth - Width);
     }
 }
 

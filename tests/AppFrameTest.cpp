@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/MainProgram.h"
@@ -178,6 +180,55 @@ TEST_P(Program, TheFrameRateTextOnF9) {
 
 INSTANTIATE_TEST_SUITE_P(Device, Program, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "WithShaders" : "WithoutShaders"; });
+
+// Shutdown runs inside the application object's destructor, so it never throws: a high score or
+// settings file that cannot be written is collected in ShutdownErrors after everything else is
+// released, and one failed file does not cost the other.
+TEST(ProgramShutdown, WriteErrorsAreCollectedAndOneFailureDoesNotCostTheOther) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        bool settingsReadOnly, scoreReadOnly;
+    } cases[] = {{"settings read-only", true, false}, {"high score read-only", false, true}, {"both", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        SetWendryDeviceOptions({false, false});
+        SettingsFileName = dir.File("config.ini");
+        test::WriteText(dir.File("config.ini"), "[sounds]\nenable=0\n");
+        HighScoreFileName = dir.File("score.wdr");
+        test::WriteText(HighScoreFileName, std::string(4, '\0'));
+        SoundsEnabled = MusicEnabled = false;
+        MusicName.clear();
+        ElapsedMs = 100000;
+        auto window = Window::Create({"Tirra Wendry", 1024, 768, false});
+        AppCreate(window.get());
+        ASSERT_NE(Game, nullptr);
+        Game->HighScore = 5000;  // beats the file's: written at shutdown
+        SoundsEnabled = true;    // changed during play: written at shutdown
+        if (c.settingsReadOnly) fs::permissions(dir.File("config.ini"), fs::perms(0444));
+        if (c.scoreReadOnly) fs::permissions(HighScoreFileName, fs::perms(0444));
+
+        AppDestroy();
+        EXPECT_EQ(Render, nullptr);
+        EXPECT_EQ(Game, nullptr);
+        EXPECT_EQ(ShutdownErrors.find("config.ini") != std::string::npos, c.settingsReadOnly) << ShutdownErrors;
+        EXPECT_EQ(ShutdownErrors.find("score.wdr") != std::string::npos, c.scoreReadOnly) << ShutdownErrors;
+        const std::string settings = test::ReadText(dir.File("config.ini"));
+        if (c.settingsReadOnly)
+            EXPECT_EQ(settings, "[sounds]\nenable=0\n");
+        else
+            EXPECT_EQ(settings.rfind("[sounds]\nenable=1\n", 0), 0u) << settings;
+        EXPECT_EQ(test::ReadText(HighScoreFileName), c.scoreReadOnly ? std::string(4, '\0') : std::string("\x88\x13\0\0", 4));
+
+        window.reset();
+        fs::permissions(dir.File("config.ini"), fs::perms(0644));
+        fs::permissions(HighScoreFileName, fs::perms(0644));
+        SettingsFileName = "config.ini";
+        SetWendryDeviceOptions({});
+        ShutdownErrors.clear();
+    }
+}
 
 }  // namespace
 }  // namespace wendry

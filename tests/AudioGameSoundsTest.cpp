@@ -1,6 +1,7 @@
 // The game's own sound files: each one loads, has a sensible length and level, and the mix of a
 // busy moment (several effects at the default 0.8 volume over the loudest part of the music at
-// full volume) stays below full scale, so nothing clips. config.ini names the track.
+// full volume) stays below full scale, so nothing clips; every sound is centred on zero.
+// config.ini names the track.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,6 +55,19 @@ TEST(AudioGameSounds, EffectsHaveTheirLengthAndLevel) {
         EXPECT_LT(Peak(pcm), 0.45f) << "leaves headroom for the music and other effects";
         EXPECT_NEAR(pcm[0], 0.0f, 0.05f) << "starts without a click";
         EXPECT_NEAR(pcm[pcm.size() - 1], 0.0f, 0.01f) << "ends without a click";
+    }
+}
+
+// An offset in a sound wastes headroom and thumps where playback starts and stops.
+TEST(AudioGameSounds, EverySoundIsCentredOnZero) {
+    for (const char* path : {"data/sound/shot1.wav", "data/sound/shot2.ogg", "data/sound/boom.wav",
+                             "data/sound/explosion.wav", "data/music/starfall_drive.ogg"}) {
+        SCOPED_TRACE(path);
+        const auto pcm = Decode(path);
+        ASSERT_FALSE(pcm.empty());
+        double sum = 0;
+        for (float v : pcm) sum += v;
+        EXPECT_NEAR(sum / static_cast<double>(pcm.size()), 0.0, 0.002);
     }
 }
 

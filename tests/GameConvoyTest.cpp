@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <string>
+#include <utility>
 
 #include "game/Game.h"
 #include "platform/base/Random.h"
@@ -345,6 +349,101 @@ TEST(GameDebris, FivePiecesOfTheKindFallAndGoWhenAllAreBelow) {
     }
     EXPECT_EQ(g.Meats.Count(), 0);
     EXPECT_GT(frames, 5);
+}
+
+
+// After the last life the ship is gone for good: neither a diver crossing its place nor an
+// alien bullet touching it counts, however long ago its protection ran out.
+TEST(GameHits, NothingHitsTheShipAfterTheLastLife) {
+    for (const bool ram : {true, false}) {
+        GameWorld world(5);
+        TGame& g = world.G();
+        world.StartGame();
+        TEnemyObj* diver = Launch(world, 0, 0);
+        g.Ship->Lives = 0;
+        g.Ship->Die();
+        ASSERT_TRUE(g.GameOver);
+        ASSERT_TRUE(world.RunUntil([&] { return !g.Ship->IsProtected(); }, 400));
+        {
+            std::ofstream marker("score.wdr", std::ios::binary | std::ios::trunc);
+            marker << "MARK";
+        }
+        const int aliens = g.Enemies.Count();
+        const uint32_t score = g.Score;
+        if (ram) {
+            // The hidden ship waits below the bottom edge, where divers leave the screen.
+            diver->X = g.Ship->X;
+            diver->Y = g.Ship->Y;
+        } else {
+            g.Ship->Y = 700;  // on the screen, where a bullet can reach it
+            g.AddBullet(g.Enemies[1]);
+            g.Bullets[g.Bullets.Count() - 1]->X = g.Ship->X;
+            g.Bullets[g.Bullets.Count() - 1]->Y = g.Ship->Y;
+        }
+        const int bullets = g.Bullets.Count();
+        world.Frame(1);
+        SCOPED_TRACE(ram ? "ram" : "bullet");
+        EXPECT_EQ(g.Ship->Lives, -1);
+        EXPECT_EQ(g.Enemies.Count(), aliens);
+        EXPECT_EQ(g.Score, score);
+        EXPECT_EQ(g.Bullets.Count(), bullets);
+        std::ifstream in("score.wdr", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "MARK");  // not written again
+    }
+}
+
+// The dive's swing and the debris were tuned in steps per frame at 60 frames a second; at other
+// frame rates they cover the same ground in the same time.
+TEST(GameFrameRate, DiveSwingAndDebrisKeepTheirSpeedAt30_60And144Fps) {
+    struct Result {
+        float diverX, diverY, pieceX, pieceY;
+    };
+    auto run = [](int fps) {
+        GameWorld world(7);
+        TGame& g = world.G();
+        world.StartGame();
+        TEnemyObj* diver = Launch(world, 0, 0);
+        // Past the half loop: heading straight down, the swing running.
+        diver->X = 512;
+        diver->Y = 0;
+        diver->Heading = static_cast<float>(-3 * 3.14159265358979323846 / 2) - 0.01f;
+        diver->SwingPhase = 0;
+        diver->SwingRate = 0.5f;
+        diver->Swing = 15;
+        diver->ShotsMax = 0;
+        diver->Angle = 0;
+        g.AddMeats(diver);
+        TMeatPiece& piece = g.Meats[0]->Pieces[0];
+        piece = {512, 300, 1.0f, -3.0f, 0, 0};
+        g.Meats[0]->Pieces[1] = g.Meats[0]->Pieces[2] = g.Meats[0]->Pieces[3] = g.Meats[0]->Pieces[4] = piece;
+
+        Result first{};
+        DeltaTime = 1.0f / static_cast<float>(fps);
+        for (int frame = 0; frame < fps; ++frame) {  // one second
+            ElapsedMs += 1000 / fps;
+            diver->Update();
+            g.Meats[0]->Update();
+            if (frame == 0) first = {diver->X, diver->Y, piece.X, piece.Y};
+        }
+        return std::pair<Result, Result>{first, {diver->X, diver->Y, piece.X, piece.Y}};
+    };
+
+    // At 60 frames a second one frame moves exactly as the per-frame steps say.
+    const auto [first60, second60] = run(60);
+    const double swing = std::sin(2.0 * (0.5f / 60.0f)) * (15 - 2.0f / 60.0f);
+    EXPECT_FLOAT_EQ(first60.diverX, static_cast<float>(512 + std::cos(-3 * 3.14159265358979323846 / 2 - 0.01f) * 200 / 60 + swing));
+    EXPECT_FLOAT_EQ(first60.pieceX, 512 + 1.0f + 0.5f / 60);
+    EXPECT_FLOAT_EQ(first60.pieceY, 300 - 3.0f + 6.0f / 60);
+    ASSERT_GT(second60.diverX - 512, 150);  // the swing carried it well to the side
+
+    for (const int fps : {30, 144}) {
+        SCOPED_TRACE(fps);
+        const Result after = run(fps).second;
+        EXPECT_NEAR(after.diverX, second60.diverX, 0.03 * (second60.diverX - 512));
+        EXPECT_NEAR(after.diverY, second60.diverY, 2.0);
+        EXPECT_NEAR(after.pieceX, second60.pieceX, 1.0);
+        EXPECT_NEAR(after.pieceY, second60.pieceY, 4.0);  // thrown up and back: little net travel
+    }
 }
 
 }  // namespace

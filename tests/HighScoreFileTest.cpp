@@ -83,6 +83,24 @@ TEST(HighScoreFile, GameOverWritesFourBytesThroughATemporaryFile) {
             << entry.path();
 }
 
+// A score.wdr linked elsewhere (a synced folder) stays a link, and a private one stays private.
+TEST(HighScoreFile, GameOverWritesThroughALinkAndKeepsTheMode) {
+    GameWorld world(1, 1000, false);
+    fs::create_directories("saved");
+    WriteBytes("saved/score.dat", {0, 0, 0, 0});
+    fs::permissions("saved/score.dat", fs::perms(0600));
+    fs::create_symlink("saved/score.dat", "score.wdr");
+    world.CreateGame();
+    TGame& g = world.G();
+    world.StartGame();
+    g.AddScore(10000);
+    g.Ship->Lives = 0;
+    g.Ship->Die();
+    EXPECT_TRUE(fs::is_symlink("score.wdr"));
+    EXPECT_EQ(ReadBytes("saved/score.dat"), (std::vector<uint8_t>{16, 39, 0, 0}));
+    EXPECT_EQ(fs::status("saved/score.dat").permissions(), fs::perms(0600));
+}
+
 TEST(HighScoreFile, AbandonedGameKeepsItsHighScoreAtShutdownOnlyWhenBeaten) {
     struct Case {
         std::vector<uint8_t> before;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "platform/base/Exception.h"
 #include "platform/base/IniFile.h"
@@ -222,6 +223,74 @@ TEST(IniFile, WriteFailureNamesTheFile) {
     }
     EXPECT_TRUE(std::filesystem::is_directory(path + "/inside"));
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+}
+
+
+// The settings file may be a link into a dotfiles folder, or kept private: a write updates the
+// file the link points to and keeps the mode. A file the user may not write is not replaced.
+TEST(IniFile, WritesThroughLinksKeepsTheModeAndLeavesReadOnlyFilesAlone) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        fs::perms mode;
+        int links;  // a chain of this many links leads to the file (the first relative, the rest absolute)
+        bool saved;
+    } cases[] = {
+        {"plain, private", fs::perms(0640), 0, true},
+        {"through a link", fs::perms(0644), 1, true},
+        {"through two links", fs::perms(0600), 2, true},
+        {"read-only", fs::perms(0444), 0, false},
+        {"read-only behind a link", fs::perms(0444), 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        fs::create_directories(dir.File("real"));
+        const std::string file = dir.File("real/settings.ini");
+        WriteText(file, "[sounds]\nvolume=0.5\n");
+        fs::permissions(file, c.mode);
+        std::string path = file;
+        for (int i = 0; i < c.links; ++i) {
+            const std::string link = dir.File("link" + std::to_string(i) + ".ini");
+            if (i == 0)
+                fs::create_symlink("real/settings.ini", link);
+            else
+                fs::create_symlink(path, link);
+            path = link;
+        }
+        IniFile ini(path);
+        if (c.saved) {
+            ini.WriteInteger("sounds", "enable", 1);
+        } else {
+            try {
+                ini.WriteInteger("sounds", "enable", 1);
+                ADD_FAILURE() << "a read-only file was replaced";
+            } catch (const FileError& error) {
+                EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+                EXPECT_NE(std::string(error.what()).find("read-only"), std::string::npos) << error.what();
+            }
+        }
+        EXPECT_EQ(ReadText(file), c.saved ? "[sounds]\nvolume=0.5\nenable=1\n" : "[sounds]\nvolume=0.5\n");
+        EXPECT_EQ(fs::status(file).permissions(), c.mode);
+        EXPECT_TRUE(c.links == 0 || fs::is_symlink(path));
+        EXPECT_FALSE(fs::exists(file + ".tmp"));
+        fs::permissions(file, fs::perms(0644));  // so that the directory can be removed
+    }
+}
+
+TEST(IniFile, ALoopOfLinksIsAnErrorNamingTheFile) {
+    TempDir dir;
+    const std::string path = dir.File("a.ini");
+    std::filesystem::create_symlink("b.ini", path);
+    std::filesystem::create_symlink("a.ini", dir.File("b.ini"));
+    IniFile ini(path);
+    EXPECT_THROW(
+        try { ini.WriteInteger("a", "b", 1); } catch (const FileError& error) {
+            EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+            throw;
+        },
+        FileError);
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/TirraFont.h"
@@ -16,6 +17,7 @@
 #include "engine/TirraTexture.h"
 #include "game/Assets.h"
 #include "game/Game.h"
+#include "game/Screen.h"
 #include "game/Settings.h"
 #include "platform/base/Random.h"
 #include "platform/image/Bitmap.h"
@@ -30,7 +32,7 @@ namespace {
 using test::GpuTestOptions;
 using test::GpuTestRender;
 
-constexpr int kW = 1024, kH = 768;
+constexpr int kW = ScreenWidth, kH = ScreenHeight;
 using Frame = std::vector<uint8_t>;
 using ColorTest = std::function<bool(int r, int g, int b)>;
 
@@ -74,62 +76,15 @@ void MaybeSave(const Frame& rgba, const std::string& name) {
     SavePng(out, std::string(dir) + "/" + name + ".png");
 }
 
-// The shell's start-up for the game's drawing: font, textures (with their normal and specular
-// stages when the device runs shaders), the sprite shader and its projection constants. The
-// background is black unless a test asks for the real one, so that the probes see only text
-// and sprites.
+// The shell's start-up for the game's drawing (the asset table without sound). The background
+// is black unless a test asks for the real one, so that the probes see only text and sprites.
 class ScreenFixture {
 public:
     explicit ScreenFixture(bool shaders, bool realBackground = false) : gpu(Options(shaders)) {
         if (!gpu.Ready()) return;
         Render = &gpu.render;
-        D3DCAPS9 caps{};
-        gpu.render.Device->GetDeviceCaps(&caps);
-        ShadersAvailable = (D3DSHADER_VERSION_MAJOR(caps.PixelShaderVersion) & D3DSHADER_VERSION_MAJOR(caps.VertexShaderVersion)) >= 2;
-        font = std::make_unique<TTirraFont>(&gpu.render);
-        font->LoadFromFile("data\\texture\\fnt34.bmp", "data\\font\\fnt34.tef");
-        font->Spacing = 1.0f;
-        Font = font.get();
-
-        auto load = [&](std::unique_ptr<TTirraTexture>& t, const char* file, int w, int h, int pw = 0, int ph = 0) {
-            t = std::make_unique<TTirraTexture>(&gpu.render);
-            if (pw)
-                t->LoadPatternFromFile(0, file, w, h, pw, ph, -1);
-            else
-                t->LoadFromFile(0, file, w, h, -1);
-            return t.get();
-        };
-        TexLogo = load(logo, "data\\texture\\tirra.png", 310, 310);
-        TexDelvo = load(delvo, "data\\texture\\delvo.png", 400, 100);
-        TexShip = load(ship, "data\\texture\\ship.tga", 64, 64);
-        TexEnemy = load(enemy, "data\\texture\\enemy.tga", 256, 256, 64, 64);
-        TexBullet = load(bullet, "data\\texture\\bullet.jpg", 4, 8);
-        if (realBackground) {
-            TexBackground = load(background, "data\\texture\\bg.jpg", 512, 512);
-        } else {
-            background = std::make_unique<TTirraTexture>(&gpu.render);
-            background->AssignTexture(test::MakeTexture(gpu.render.Device, 8, 8, [](int, int) { return 0xFF000000u; }), 8, 8);
-            TexBackground = background.get();
-        }
-        TexParts = load(parts, "data\\texture\\parts.jpg", 128, 32, 32, 32);
-        TexMeats = load(meats, "data\\texture\\meats.tga", 128, 128, 32, 32);
-        TexHud = load(hud, "data\\texture\\hud.tga", 128, 32, 32, 32);
-        if (ShadersAvailable) {
-            ship->LoadFromFile(1, "data\\texture\\ship_n.tga", 64, 64, -1);
-            ship->LoadFromFile(2, "data\\texture\\ship.tga", 64, 64, -1);
-            enemy->LoadFromFile(1, "data\\texture\\enemy_n.tga", 256, 256, -1);
-            enemy->LoadFromFile(2, "data\\texture\\enemy_s.jpg", 256, 256, -1);
-            bullet->LoadFromFile(1, "data\\texture\\bullet_n.jpg", 4, 8, -1);
-            bullet->LoadFromFile(2, "data\\texture\\bullet.jpg", 4, 8, -1);
-            meats->LoadPatternFromFile(1, "data\\texture\\meats_n.tga", 128, 128, 32, 32, -1);
-            meats->LoadPatternFromFile(2, "data\\texture\\meats.tga", 128, 128, 32, 32, -1);
-            shader = std::make_unique<TTirraShader>(&gpu.render);
-            shader->LoadShaders("data\\shader\\vs_normalspecular.bin", "data\\shader\\ps_normalspecular.bin");
-            ShaderNormalSpecular = shader.get();
-            D3DMATRIX projection{};
-            gpu.render.Device->GetTransform(D3DTS_PROJECTION, &projection);
-            gpu.render.Device->SetVertexShaderConstantF(0, &projection.m[0][0], 4);
-        }
+        LoadAssets(nullptr, false);
+        if (!realBackground) Replace(TexBackground, 8, 8, 0xFF000000u);
         SoundsEnabled = false;
         HighScoreFileName = dir.File("score.wdr");
         SetRandSeed(5);
@@ -143,13 +98,23 @@ public:
     ~ScreenFixture() {
         game.reset();
         Game = nullptr;
-        Font = nullptr;
-        ShaderNormalSpecular = nullptr;
+        // The loaded textures back into the table, for FreeAssets.
+        for (auto it = replaced_.rbegin(); it != replaced_.rend(); ++it) *it->first = it->second;
+        if (Render) FreeAssets();
         ShadersAvailable = false;
-        TexLogo = TexDelvo = TexShip = TexEnemy = TexBullet = TexBackground = TexParts = TexMeats = TexHud = nullptr;
         Render = nullptr;
         HighScoreFileName = "score.wdr";
         ResetKeys();
+    }
+
+    // Puts a texture of one colour in place of an entry of the asset table until the end.
+    void Replace(TTirraTexture*& entry, int width, int height, uint32_t color) {
+        auto texture = std::make_unique<TTirraTexture>(&gpu.render);
+        texture->AssignTexture(test::MakeTexture(gpu.render.Device, width, height, [color](int, int) { return color; }),
+                               width, height);
+        replaced_.emplace_back(&entry, entry);
+        entry = texture.get();
+        standIns_.push_back(std::move(texture));
     }
 
     // One frame of the shell: begin, the game's drawing, read back, present.
@@ -178,12 +143,12 @@ public:
 
     GpuTestRender gpu;
     test::TempDir dir;
-    std::unique_ptr<TTirraFont> font;
-    std::unique_ptr<TTirraTexture> logo, delvo, ship, enemy, bullet, background, parts, meats, hud;
-    std::unique_ptr<TTirraShader> shader;
     std::unique_ptr<TGame> game;
 
 private:
+    std::vector<std::pair<TTirraTexture**, TTirraTexture*>> replaced_;
+    std::vector<std::unique_ptr<TTirraTexture>> standIns_;
+
     static GpuTestOptions Options(bool shaders) {
         GpuTestOptions options;
         options.shaders = shaders;
@@ -361,10 +326,7 @@ TEST_P(ScreenDraw, BackgroundScrollsDownAndRepeats) {
     screen = std::make_unique<ScreenFixture>(GetParam(), true);
     TGame& g = screen->G();
     g.State = gsLogo1;
-    screen->logo.reset();
-    screen->logo = std::make_unique<TTirraTexture>(&screen->gpu.render);
-    screen->logo->AssignTexture(test::MakeTexture(screen->gpu.render.Device, 4, 4, [](int, int) { return 0u; }), 4, 4);
-    TexLogo = screen->logo.get();
+    screen->Replace(TexLogo, 4, 4, 0u);
     g.BgScroll = 0;
     const Frame a = screen->Draw("background_0");
     g.BgScroll = 0.25f;

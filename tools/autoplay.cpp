@@ -16,13 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <set>
 #include <string>
-#include <vector>
 
-#include "engine/TirraTexture.h"
 #include "game/Assets.h"
 #include "game/Game.h"
 #include "game/Settings.h"
@@ -45,16 +41,6 @@ struct Stats {
     uint32_t kills = 0;
     size_t maxBullets = 0, maxMeats = 0, maxParticles = 0;
 };
-
-std::unique_ptr<TTirraTexture> SizedTexture(int32_t width, int32_t height, int32_t patternWidth = 0,
-                                            int32_t patternHeight = 0) {
-    auto texture = std::make_unique<TTirraTexture>(nullptr);
-    texture->TextureWidth = texture->SpriteWidth = width;
-    texture->TextureHeight = texture->SpriteHeight = height;
-    texture->PatternWidth = patternWidth;
-    texture->PatternHeight = patternHeight;
-    return texture;
-}
 
 bool Finite(float v, float limit) { return std::isfinite(v) && std::fabs(v) < limit; }
 
@@ -165,25 +151,6 @@ void Steer(const TGame& g) {
         KeyDown[VK_RIGHT] = 1;
 }
 
-void ProvideEffects(const fs::path& from, const fs::path& to) {
-    fs::create_directories(to);
-    for (const char* name : {"spark.pee", "flash.pee", "blueq.pee"}) {
-        std::error_code error;
-        if (fs::exists(from / name) && fs::copy_file(from / name, to / name, error)) continue;
-        // A stand-in: an emitter that lives one second and gives off nothing.
-        std::vector<uint8_t> bytes(kEffectFileSize, 0);
-        TParticle emitter, particle;
-        emitter.Kind = pkEmitter;
-        emitter.Life = 1.0;
-        particle.Kind = pkParticle;
-        particle.Life = 1.0;
-        WriteParticleRecord(emitter, bytes.data());
-        WriteParticleRecord(particle, bytes.data() + kParticleRecordSize);
-        std::ofstream out(to / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -214,17 +181,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const fs::path workDir = pattern;
-    ProvideEffects(origin / "data" / "particle", workDir / "data" / "particle");
+    ProvideEffectFiles((origin / "data" / "particle").string(), (workDir / "data" / "particle").string());
     fs::current_path(workDir);
 
-    auto ship = SizedTexture(64, 64), enemy = SizedTexture(256, 256, 64, 64), bullet = SizedTexture(4, 8);
-    auto meats = SizedTexture(128, 128, 32, 32), hud = SizedTexture(128, 32, 32, 32), parts = SizedTexture(128, 32, 32, 32);
-    TexShip = ship.get();
-    TexEnemy = enemy.get();
-    TexBullet = bullet.get();
-    TexMeats = meats.get();
-    TexHud = hud.get();
-    TexParts = parts.get();
+    CreateSizedTextures();
     SoundsEnabled = false;
     SetRandSeed(seed);
     ElapsedMs = 0;
@@ -290,6 +250,7 @@ int main(int argc, char** argv) {
                     stats.maxBullets, stats.maxMeats, stats.maxParticles);
         Game = nullptr;
     }
+    FreeAssets();
     std::error_code error;
     fs::current_path(origin, error);
     fs::remove_all(workDir, error);

@@ -5,8 +5,9 @@
 //   make_sounds --fixtures <directory>  small WAV/OGG files in many formats, and damaged ones
 //
 // Everything comes from oscillators (band-limited saw and pulse, sine, triangle), seeded noise,
-// envelopes and state-variable filters, so the files are reproducible from this source: the
-// same build writes the same bytes. OGG goes through libvorbisenc with a fixed stream serial.
+// envelopes and state-variable filters, with the offset taken out by a 10 Hz high-pass, so the
+// files are reproducible from this source: the same build writes the same bytes. OGG goes
+// through libvorbisenc with a fixed stream serial.
 //
 // The music is a 40-bar loop at 140 BPM in A minor (68.6 s): four-on-the-floor drums, a driving
 // eighth-note bass ducked by the kick, sixteenth-note arpeggios through a ping-pong delay, a
@@ -141,6 +142,29 @@ float Peak(const std::vector<float>& v) {
     float p = 0;
     for (float x : v) p = std::max(p, std::fabs(x));
     return p;
+}
+
+// A first-order high-pass at 10 Hz, far below anything audible. Decaying envelopes, kicks and
+// soft clipping leave a small offset in the waveform; it only wastes headroom and thumps where
+// playback starts and stops. Each channel has its own state.
+struct DcBlocker {
+    static constexpr double kCutoff = 10.0;
+    double pole = std::exp(-2.0 * kPi * kCutoff / kRate);
+    double lastIn = 0, lastOut = 0;
+    double Run(double x) {
+        lastOut = pole * (lastOut + x - lastIn);
+        lastIn = x;
+        return lastOut;
+    }
+};
+
+// A one-shot: the filter starts at rest, like the sound.
+void RemoveDc(std::vector<float>& interleaved, int channels) {
+    for (int c = 0; c < channels; ++c) {
+        DcBlocker blocker;
+        for (size_t i = static_cast<size_t>(c); i < interleaved.size(); i += static_cast<size_t>(channels))
+            interleaved[i] = static_cast<float>(blocker.Run(interleaved[i]));
+    }
 }
 
 void Normalize(std::vector<float>& v, float peak) {
@@ -284,6 +308,7 @@ std::vector<float> MakeShot1() {
         const double env = std::min(1.0, t / 0.002) * std::exp(-t * 11.0) * std::max(0.0, 1.0 - t / 0.30);
         out[i] = static_cast<float>(SoftClip(1.4 * filter.low * env + 0.5 * click));
     }
+    RemoveDc(out, 1);
     Normalize(out, 0.24f);
     return out;
 }
@@ -305,6 +330,7 @@ std::vector<float> MakeShot2() {
         const double env = std::min(1.0, t / 0.004) * std::exp(-t * 7.5) * std::max(0.0, 1.0 - t / 0.34);
         out[i] = static_cast<float>(filter.low * env);
     }
+    RemoveDc(out, 1);
     Normalize(out, 0.22f);
     return out;
 }
@@ -328,6 +354,7 @@ std::vector<float> MakeBoom() {
         const double env = std::min(1.0, t / 0.003) * std::max(0.0, 1.0 - t / 0.75);
         out[i] = static_cast<float>(SoftClip((1.3 * body + 0.9 * low + 1.2 * crackleFilter.band * std::exp(-t * 3.0)) * env));
     }
+    RemoveDc(out, 1);
     Normalize(out, 0.26f);
     return out;
 }
@@ -360,6 +387,7 @@ std::vector<float> MakeExplosion() {
         r[i] = static_cast<float>(SoftClip((1.2 * fr.low + shared) * env));
     }
     std::vector<float> out = Interleave(l, r);
+    RemoveDc(out, 2);
     Normalize(out, 0.30f);
     return out;
 }
@@ -755,6 +783,18 @@ std::vector<float> MakeMusic() {
         mix.l[i] += 0.35f * space.l[i];
         mix.r[i] += 0.35f * space.r[i];
     }
+
+    // The offset goes before the level is set; the filter runs round the loop twice, keeping the
+    // second pass, so that its state at the first frame continues from the last.
+    DcBlocker left, right;
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = 0; i < kLoop; ++i) {
+            const double l = left.Run(mix.l[i]), r = right.Run(mix.r[i]);
+            if (pass == 1) {
+                mix.l[i] = static_cast<float>(l);
+                mix.r[i] = static_cast<float>(r);
+            }
+        }
 
     // Master: level so the loud sections sit just at the ceiling, then catch the remaining peaks.
     float peak = std::max(Peak(mix.l), Peak(mix.r));

@@ -23,6 +23,10 @@ bool FileExists(const std::string& path);
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
 
 // Writes next to the target and renames over it, so a crash never leaves a truncated file.
+// A symbolic link is followed: the file it points to is replaced, the link stays. A replaced
+// file keeps its mode. A file the user may not
+// write, or that nobody may write, is not replaced: FileError "cannot write: the file is
+// read-only". Throws FileError naming the path for every failure.
 void WriteFileAtomically(const std::string& path, const void* data, size_t size);
 
 // Sequential reader over an open file. Read() of more bytes than remain throws

@@ -6,6 +6,7 @@
 #   * exit status 0, config.ini's four sound and music keys written back and every other line
 #     kept, score.wdr created (4 bytes);
 #   * SIGTERM closes the game like the close box (settings written, exit status 0);
+#   * a read-only config.ini is left alone at exit, named on stderr, exit status 1;
 #   * without OpenGL 3.3 the game says so on stderr and exits with status 1.
 # Runs in a temporary copy of the layout (executable, config.ini, data/) so the repository's own
 # config.ini and score.wdr are not touched. Env: WENDRY_BUILD (unused: the build puts the
@@ -19,13 +20,8 @@ for tool in Xvfb xdotool xwininfo import compare; do
 done
 
 work=$(mktemp -d)
-xvfb_pid=""
-game_pid=""
-cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
+source "$repo/tests/e2e/lib/xsession.sh"
+cleanup() { stop_session; rm -rf "$work"; }
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*"; [ -f "$work/stderr" ] && sed 's/^/  game: /' "$work/stderr"; exit 1; }
@@ -52,37 +48,7 @@ name=starfall_drive.ogg
 INI
 cp "$work/config.ini" "$work/config.before"
 
-# A display of our own.
-for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
-
-start_game() {
-    (cd "$work" && SDL_AUDIODRIVER=dummy exec ./wendry 2>"$work/stderr") &
-    game_pid=$!
-    window=$(timeout 30 xdotool search --sync --name '^Tirra Wendry$' | head -1) || fail "no window titled Tirra Wendry"
-}
-
-wait_exit() {  # wait_exit <seconds>: sets status
-    local i
-    for i in $(seq $(( $1 * 10 ))); do
-        kill -0 "$game_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$game_pid" 2>/dev/null && fail "the game did not end"
-    status=0
-    wait "$game_pid" || status=$?
-    game_pid=""
-}
-
-shot() {  # shot <name>: the window's client area as PNG
-    import -window "$window" "$work/$1.png" 2>/dev/null || fail "screenshot $1"
-}
+start_display
 
 differs() {  # differs <a> <b>: the two screenshots differ in a good number of pixels
     local n
@@ -97,7 +63,7 @@ key() {  # key <name>: press and release in the game's window, then let frames r
 }
 
 # ---- a session: logos, title, game, pause, title, quit ---------------------------------------
-start_game
+start_game "$work" ./wendry
 xdotool windowfocus "$window" 2>/dev/null || true
 eval "$(xwininfo -id "$window" | awk '/Absolute upper-left X/{print "x="$4} /Absolute upper-left Y/{print "y="$4} /Width:/{print "w="$2} /Height:/{print "h="$2}')"
 [ "$w" = 640 ] && [ "$h" = 480 ] || fail "client area ${w}x${h}, expected 640x480"
@@ -125,12 +91,31 @@ expected=$(sed -e 's/^volume=0.8$/volume=0.800000011920929/' "$work/config.befor
 
 # ---- SIGTERM is a close: the settings are still written ------------------------------------
 cp "$work/config.before" "$work/config.ini"
-start_game
+start_game "$work" ./wendry
 sleep 1.5
 kill -TERM "$game_pid"
 wait_exit 15
 [ "$status" = 0 ] || fail "exit status $status after SIGTERM"
 [ "$(cat "$work/config.ini")" = "$expected" ] || fail "config.ini not written back after SIGTERM"
+
+# ---- A read-only config.ini: shutdown reports it and exits 1; the high score is still written --
+# On the offscreen driver (a message box under Xvfb would wait for a click); the game exists
+# once it has created score.wdr.
+cp "$work/config.before" "$work/config.ini"
+chmod 0444 "$work/config.ini"
+rm -f "$work/score.wdr"
+(cd "$work" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy exec ./wendry 2>"$work/stderr") &
+game_pid=$!
+for _ in $(seq 300); do [ -f "$work/score.wdr" ] && break; sleep 0.1; done
+[ -f "$work/score.wdr" ] || fail "score.wdr not created with a read-only config.ini"
+sleep 1
+kill -TERM "$game_pid"
+wait_exit 15
+[ "$status" = 1 ] || fail "exit status $status with a read-only config.ini (expected 1)"
+grep -q "config.ini.*read-only" "$work/stderr" || fail "no message naming the read-only config.ini"
+cmp -s "$work/config.before" "$work/config.ini" || fail "the read-only config.ini was changed"
+[ "$(stat -c %a "$work/config.ini")" = 444 ] || fail "the read-only config.ini lost its mode"
+chmod 0644 "$work/config.ini"
 
 # ---- No OpenGL 3.3: a clear message and exit status 1 --------------------------------------
 # The offscreen driver cannot show a message box, so the report is stderr alone (a box under

@@ -15,7 +15,7 @@
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 build=${WENDRY_BUILD:-$repo/build}
-for tool in Xvfb xdotool xdpyinfo; do
+for tool in Xvfb xdotool xdpyinfo xwininfo import compare convert; do
     command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
 done
 
@@ -74,11 +74,18 @@ user_dir "$elsewhere"
 before=$(listing "$prefix")
 run_installed() {  # the menu entry's command, from a directory that has nothing to do with the game
     start_game "$elsewhere" env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$home" "${as_user[@]}" "$1"
-    sleep 1.5
-    xdotool key --window "$window" space
-    sleep 1.5
-    xdotool key --window "$window" Escape
-    wait_exit 20
+    xdotool windowfocus "$window" 2>/dev/null || true
+    wait_drawn logo
+    # Escape does nothing on the logo screens, which give way to the title by themselves, and
+    # quits on the title: pressed once a second it quits as soon as the title is up. (Space would
+    # skip the logos, but can race their own change to the title and start a game.)
+    local i
+    for i in $(seq 40); do
+        xdotool key --window "$window" Escape
+        sleep 1
+        kill -0 "$game_pid" 2>/dev/null || break
+    done
+    wait_exit 5
     [ "$status" = 0 ] || fail "exit status $status after Escape on the title"
 }
 run_installed "$exe"

@@ -46,7 +46,6 @@ public:
 private:
     std::string directory_;
     std::string previousDirectory_;
-    std::unique_ptr<TTirraTexture> ship_, enemy_, bullet_, meats_, hud_, parts_;
     std::unique_ptr<TGame> game_;
 };
 

@@ -3,18 +3,20 @@
 #   start_display              Xvfb on a free display, 1280 x 1024; exports DISPLAY
 #   start_game DIR EXE [ARGS]  runs EXE from DIR, stderr to $work/stderr; sets game_pid, window
 #   wait_exit SECONDS          waits for the game to end; sets status
+#   shot NAME                  the window's client area as $work/NAME.png
+#   wait_drawn NAME            waits until the game has drawn a picture; keeps it as NAME
 #   stop_session               kills whatever is still running (call it from the EXIT trap)
 xvfb_pid=""
 game_pid=""
 
 start_display() {
-    local n
-    for n in $(seq 90 140); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-    done
-    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    # Xvfb picks a free display itself and writes its number to the file: scripts that run side
+    # by side never share a display (and never find each other's windows).
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
     xvfb_pid=$!
-    export DISPLAY=$display
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    [ -s "$work/display" ] || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n 1 "$work/display")"
     for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
     xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
 }
@@ -24,7 +26,22 @@ start_game() {
     shift
     (cd "$dir" && SDL_AUDIODRIVER=dummy exec "$@" 2>"$work/stderr") &
     game_pid=$!
-    window=$(timeout 30 xdotool search --sync --name '^Tirra Wendry$' | head -1) || fail "no window titled Tirra Wendry"
+    # xdotool's own --sync gives up with an X error when a window vanishes while it looks (SDL
+    # makes and drops one while it sets up OpenGL): ask again instead.
+    window=""
+    for _ in $(seq 600); do
+        window=$(xdotool search --name '^Tirra Wendry$' 2>/dev/null | head -1) || true
+        [ -n "$window" ] && break
+        kill -0 "$game_pid" 2>/dev/null || fail "the game ended before it showed a window"
+        sleep 0.1
+    done
+    [ -n "$window" ] || fail "no window titled Tirra Wendry"
+    # On a loaded machine the window can be found well before it is shown.
+    for _ in $(seq 300); do
+        xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable' && return 0
+        sleep 0.1
+    done
+    fail "the window was never shown"
 }
 
 wait_exit() {
@@ -37,6 +54,22 @@ wait_exit() {
     status=0
     wait "$game_pid" || status=$?
     game_pid=""
+}
+
+shot() {
+    import -window "$window" "$work/$1.png" 2>/dev/null
+}
+
+# Keys sent before the game shows its first frame can be lost on a busy machine.
+wait_drawn() {
+    local i
+    for i in $(seq 150); do
+        if shot "$1" && [ "$(convert "$work/$1.png" -format '%[fx:standard_deviation>0.02]' info: 2>/dev/null)" = 1 ]; then
+            return 0
+        fi
+        sleep 0.2
+    done
+    fail "the game drew nothing"
 }
 
 stop_session() {
