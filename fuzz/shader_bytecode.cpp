@@ -19,10 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (t.ok && (t.glsl.empty() || t.tokenCount == 0 || t.tokenCount > count)) __builtin_trap();
     std::string text, error;
     if (wendry::shader::DisassembleShader(tokens.data(), tokens.size(), text, error)) {
-        // What disassembles must assemble back to the same words (comments excepted).
-        if (text.find("; comment") == std::string::npos && text.find('?') == std::string::npos) {
+        // What disassembles must assemble back to the same words (comment blocks are not kept).
+        if (text.find("; comment") == std::string::npos) {
             const auto a = wendry::shader::AssembleShader(text, false);
-            (void)a;
+            if (!a.ok || a.tokens.size() > count || std::memcmp(a.tokens.data(), tokens.data(), a.tokens.size() * 4) != 0)
+                __builtin_trap();
         }
     }
     return 0;

@@ -1,5 +1,6 @@
 // The shader assembler and disassembler: known encodings, errors with line numbers, round
-// trips, and the committed data/shader/*.bin being exactly what data/shader/src assembles to.
+// trips (and refusal of words no text reproduces), and the committed data/shader/*.bin being
+// exactly what data/shader/src assembles to.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -56,6 +57,23 @@ TEST(ShaderAssembler, KnownEncodings) {
         {"ps_2_x", "(!p0.y) mov r0.x, r1", {0x13000001, 0x80010000, 0xBD551000, 0x80E40001}},
         {"ps_2_x", "setp_gt p0, r0, r1", {0x0301005E, 0xB00F1000, 0x80E40000, 0x80E40001}},
         {"vs_2_x", "breakp p0.x", {0x01000060, 0xB0001000}},
+        // Shader model 3: one-source sincos and sgn, mova_sat, texkill on an input, relative
+        // outputs and inputs, vertex samplers.
+        {"vs_3_0", "sincos r0.xy, r1.x", {0x02000025, 0x80030000, 0x80000001}},
+        {"ps_3_0", "sincos r0.xy, r1.x", {0x02000025, 0x80030000, 0x80000001}},
+        {"vs_3_0", "sgn r0, r1", {0x02000022, 0x800F0000, 0x80E40001}},
+        {"vs_3_0", "mova_sat a0.x, r1.w", {0x0200002E, 0xB0110000, 0x80FF0001}},
+        {"ps_3_0", "texkill v0", {0x01000041, 0x900F0000}},
+        {"vs_3_0", "mov o[aL + 2], r0", {0x03000001, 0xE00F2002, 0xF0E40800, 0x80E40000}},
+        {"vs_3_0", "mov o3[a0.y].xy, r0", {0x03000001, 0xE0032003, 0xB0550000, 0x80E40000}},
+        {"ps_3_0", "add r0, r0, v[aL + 1]", {0x04000002, 0x800F0000, 0x80E40000, 0x90E42001, 0xF0E40800}},
+        {"vs_3_0", "mov r0, v[a0.w]", {0x03000001, 0x800F0000, 0x90E42000, 0xB0FF0000}},
+        {"vs_3_0", "dcl_2d s1", {0x0200001F, 0x90000000, 0xA00F0801}},
+        {"vs_3_0", "texldl r0, r1, s1", {0x0300005F, 0x800F0000, 0x80E40001, 0xA0E40801}},
+        {"vs_3_0", "dcl_texcoord12 o5.xy", {0x0200001F, 0x800C0005, 0xE0030005}},
+        // Spaces after a minus sign in definitions, as in negated sources.
+        {"vs_2_0", "def c0, - 1.0, -0, + 0.5, -  2f", {0x05000051, 0xA00F0000, 0xBF800000, 0x80000000, 0x3F000000, 0xC0000000}},
+        {"vs_2_0", "defi i1, - 3, -4, + 5, 0", {0x05000030, 0xF00F0001, 0xFFFFFFFD, 0xFFFFFFFC, 5, 0}},
     };
     for (const Case& c : cases) {
         const auto a = AssembleShader(std::string(c.version) + "\n" + c.line + "\n", false);
@@ -89,6 +107,13 @@ TEST(ShaderAssembler, ErrorsCarryTheLine) {
         {"ps_2_0\nmov r12, c0\n", 2, "temporary"},
         {"vs_2_0\ndcl_position v0\nmov oPos, v0\nelse\n", 4, "else without if"},
         {"#include \"x.h\"\n", 1, "preprocessor"},
+        {"vs_2_0\ndef c0, 1, - - 2, 0, 0\n", 2, "number"},
+        {"vs_2_0\ndef c0, 1, -, 0, 0\n", 2, "number"},
+        {"vs_3_0\ndcl_texcoord12 o0\ndcl_texcoord12 o1\n", 3, "usage texcoord12 declared twice"},
+        {"vs_3_0\ndcl_position o0\nsincos r0.xy, r1.x, c0, c1\n", 3, "one source"},
+        {"vs_2_0\nsincos r0.xy, r1.x\n", 2, "scratch"},
+        {"vs_3_0\ndcl_position o0\nfrc_sat r0, r1\n", 3, "cannot saturate"},
+        {"vs_2_0\ndcl_texcoord_centroid v0\n", 2, "pixel-shader"},
     };
     for (const Case& c : cases) {
         const auto a = AssembleShader(c.text);
@@ -112,6 +137,11 @@ TEST(ShaderAssembler, DisassemblyAssemblesToTheSameTokens) {
         "vs_3_0\ndcl_position v0\ndcl_position o0\ndcl_texcoord3 o4.xy\nmov_sat o0, -v0_abs\nmov o4.xy, v0_abs.yx\n",
         "ps_3_0\ndcl vPos.xy\ndcl vFace\ndcl_texcoord5_centroid v3\ndcl_2d s0\ndefi i0, 2, 0, 1, 0\n"
         "loop aL, i0\nadd r0, r0, c[aL + 3]\nendloop\ntexldl r1, v3, s0\nadd r0, r0, vPos.x\nmul oC0, r0, vFace\n",
+        "vs_3_0\ndcl_position v0\ndcl_normal3 v2\ndcl_position o0\ndcl_tangent o1\ndcl_texcoord12 o2.xy\ndcl_fog o2.z\ndcl_cube s3\n"
+        "defi i0, 2, 1, 1, 0\nmova_sat a0.yw, v2\nloop aL, i0\nmov o[aL + 0], v[aL]\nendloop\nmov o2.xy, v[a0.w + 1]\n"
+        "sincos r0.xy, v2.z\nsgn r1, -v2_abs\ntexldl r2, r1, s3\nmov o0, v0\n",
+        "ps_3_0\ndcl_texcoord0 v0\ndcl_color1_pp v1\ndefi i0, 2, 0, 1, 0\nloop aL, i0\nadd r0, r0, v[aL]\nendloop\n"
+        "texkill v0.xy\nsincos_pp r0.y, r0.w\ndef c0, -0, -1e-05, 3.5, -1e+30\nmov oC0, r0\n",
     };
     for (const char* src : sources) {
         const auto a = AssembleShader(src, false);
@@ -126,6 +156,69 @@ TEST(ShaderAssembler, DisassemblyAssemblesToTheSameTokens) {
     std::string text, error;
     EXPECT_FALSE(DisassembleShader(broken, 2, text, error));
     EXPECT_NE(error.find("word 1"), std::string::npos) << error;
+}
+
+// A stream holding a word that no assembly text reproduces is refused, naming the word, rather
+// than printed as text that assembles to other tokens.
+TEST(ShaderAssembler, DisassemblerRefusesWhatItCannotPrint) {
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> tokens;
+        unsigned word;
+    };
+    const Case cases[] = {
+        {"a0 address with a whole swizzle", {0xFFFE0200, 0x03000001, 0x800F0000, 0xA0E42000, 0xB0E40000, 0x0000FFFF}, 1},
+        {"a0 address with a modifier", {0xFFFE0200, 0x03000001, 0x800F0000, 0xA0E42000, 0xB1000000, 0x0000FFFF}, 1},
+        {"aL address with a swizzle", {0xFFFE0300, 0x03000001, 0x800F0000, 0xA0E42000, 0xF0000800, 0x0000FFFF}, 1},
+        {"address register number", {0xFFFE0200, 0x03000001, 0x800F0000, 0xA0E42000, 0xB0000001, 0x0000FFFF}, 1},
+        {"ps_1_x source modifier", {0xFFFF0200, 0x02000001, 0x800F0800, 0x82E40000, 0x0000FFFF}, 1},
+        {"result shift", {0xFFFF0200, 0x02000001, 0x810F0800, 0x80E40000, 0x0000FFFF}, 1},
+        {"control bits on mov", {0xFFFF0200, 0x02050001, 0x800F0800, 0x80E40000, 0x0000FFFF}, 1},
+        {"reserved operand bits", {0xFFFF0200, 0x02000001, 0x800F4800, 0x80E40000, 0x0000FFFF}, 1},
+        {"unknown sampler type", {0xFFFF0200, 0x0200001F, 0x88000000, 0xA00F0800, 0x0000FFFF}, 1},
+        {"stray bits in a usage token", {0xFFFE0200, 0x0200001F, 0x80000100, 0x900F0000, 0x0000FFFF}, 1},
+        {"version 2_5", {0xFFFF0205, 0x0000FFFF}, 0},
+    };
+    for (const Case& c : cases) {
+        std::string text, error;
+        EXPECT_FALSE(DisassembleShader(c.tokens.data(), c.tokens.size(), text, error)) << c.name << ":\n" << text;
+        EXPECT_EQ(error.rfind("word " + std::to_string(c.word) + ":", 0), 0u) << c.name << ": " << error;
+    }
+}
+
+// Whatever the disassembler prints assembles back to the same words: checked for every single
+// bit flip of streams covering each register file, modifier and address form.
+TEST(ShaderAssembler, EveryDisassemblyReassemblesExactly) {
+    const char* sources[] = {
+        "vs_2_x\ndcl_position v0\ndcl_texcoord3 v4\ndefi i1, 4, 1, 2, 0\ndefb b0, true\ndef c7, -0.5, 1e-05, 3, 1\n"
+        "mova a0.xz, v4.yxw\nloop aL, i1\nadd r1, r1, c[aL + 2]\nendloop\nif_lt v0.x, c0.y\nmov r0, -c[a0.z + 7].wzyx\n"
+        "endif\nsetp_ge p0.xy, r0, c1\n(!p0.y) m4x3 oPos.xyz, v0, c0\nsgn oT1.xy, r0, r1, r2\nmov oD1, c1\n",
+        "ps_2_x\ndcl t2.xy\ndcl_pp v1\ndcl_cube s3\ntexldb_pp r0, t2, s3\ntexkill t2.xyz\ncmp_sat r2.yw, -r0, r1.yzxw, c31.z\n"
+        "dp2add r3, r0, r1, c2.x\nmov oC1, r3\nmov oDepth, r3.x\ncallnz l1, !b2\nret\nlabel l1\nbreak_ne c1.x, -c2.z\nret\n",
+        "vs_3_0\ndcl_position v0\ndcl_normal3 v2\ndcl_position o0\ndcl_texcoord12 o2.xy\ndcl_2d s3\ndefi i0, 2, 1, 1, 0\n"
+        "mova_sat a0.yw, v2\nloop aL, i0\nmov o[aL + 1], v[aL]\nendloop\nmov o2.xy, -v[a0.w + 1]_abs\ntexldl r2, r1, s3\n",
+        "ps_3_0\ndcl_texcoord0_centroid v0\ndcl vFace\ndefi i0, 2, 0, 1, 0\nloop aL, i0\nadd r0, r0, v[aL]\nendloop\n"
+        "texkill v0.xy\nsincos_pp r0.y, r0.w\nif_gt vFace, c0.x\nmov oC0, r0\nendif\n",
+    };
+    size_t checked = 0;
+    for (const char* src : sources) {
+        const auto a = AssembleShader(src, false);
+        ASSERT_TRUE(a.ok) << a.error << "\n" << src;
+        for (size_t word = 0; word < a.tokens.size(); ++word) {
+            for (int bit = 0; bit < 32; ++bit) {
+                std::vector<uint32_t> m = a.tokens;
+                m[word] ^= 1u << bit;
+                std::string text, error;
+                if (!DisassembleShader(m.data(), m.size(), text, error)) continue;
+                if (text.find("; comment") != std::string::npos) continue;  // comment words are not kept
+                const auto b = AssembleShader(text, false);
+                EXPECT_TRUE(b.ok) << "word " << word << " bit " << bit << ": " << b.error << "\n" << text;
+                EXPECT_EQ(b.tokens, m) << "word " << word << " bit " << bit << "\n" << text;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 100u);
 }
 
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) {

@@ -1,7 +1,8 @@
 // The shader translator on the real GL driver: every vs_2_0 / ps_2_0 opcode against a reference
 // computed here on the CPU (float render target, tolerance per case), modifiers, masks, swizzles,
-// relative addressing, constant-driven flow control and subroutines; and damaged token streams
-// that must fail cleanly.
+// relative addressing, constant-driven flow control and subroutines; the 2_x and 3_0 additions
+// (predication, usage linkage and packing, relative inputs and outputs, vertex texture fetch)
+// and what those profiles refuse; and damaged token streams that must fail cleanly.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -299,15 +300,106 @@ TEST_F(ShaderTranslatorGl, ShaderModel3LinksByUsage) {
     d.vsConstF = {{1, kC1}};
     ExpectNear(Centre(Draw(d)), {1.375f, 1.375f, 0.0f, 2.0f}, 1e-6f, "vs_3_0 to ps_3_0");
 
+    // Usages beyond the 2_0 registers travel in varyings of their own; colours are not clamped.
+    ShaderDraw any = Quad(
+        "vs_3_0\ndcl_position v0\ndcl_position o0\ndcl_normal o1\ndcl_texcoord12 o2\ndcl_color0 o3\ndcl_fog o4\n"
+        "mov o0, v0\nmov o1, c1\nmov o2, c2\nmov o3, c3\nmov o4, c0\n",
+        "ps_3_0\ndcl_normal v0\ndcl_texcoord12 v5\ndcl_color0 v9\ndcl_fog v1\nadd r0, v0, v5\nadd r0, r0, v9\n"
+        "add oC0, r0, v1\n");
+    any.vsConstF = {{0, kC0}, {1, kC1}, {2, kC2}, {3, kC3}};
+    ExpectNear(Centre(Draw(any)), Zip(Zip(Zip(kC1, kC2, std::plus<float>()), kC3, std::plus<float>()), kC0, std::plus<float>()),
+               1e-6f, "normal, texcoord12, unclamped colour and fog as varyings");
+
+    // Usages packed into one register with disjoint masks keep their components' places; the
+    // pixel shader may pack them otherwise and read a subset.
+    const char* packedVs =
+        "vs_3_0\ndcl_position v0\ndcl_position o0\ndcl_texcoord0 o1.xy\ndcl_texcoord1 o1.zw\ndcl_normal o2.xyz\n"
+        "dcl_blendweight o2.w\nmov o0, v0\nmov o1, c1\nmov o2, c2\n";
+    const OpCase packed[] = {
+        {"the same packing", "dcl_texcoord1 v1.zw\ndcl_texcoord0 v1.xy\ndcl_normal v0.xyz\ndcl_blendweight v0.w\nadd r0, v0, v1",
+         Zip(kC1, kC2, std::plus<float>()), 1e-6f},
+        {"subsets in other registers", "dcl_texcoord1 v3.w\ndcl_normal v2.y\ndcl_blendweight v2.w\nmov r0, c0\n"
+         "mov r0.x, v3.w\nmov r0.yw, v2",
+         {kC1[3], kC2[1], kC0[2], kC2[3]}, 0},
+    };
+    for (const OpCase& c : packed) {
+        ShaderDraw p = Quad(packedVs, std::string("ps_3_0\n") + c.body + "\nmov oC0, r0\n");
+        p.vsConstF = {{1, kC1}, {2, kC2}};
+        p.psConstF = {{0, kC0}};
+        ExpectNear(Centre(Draw(p)), c.expected, c.tolerance, c.name);
+    }
+
+    // The pixel stage reads t0 = (0..1, 0..1, 0, 1) as texcoord0 and c0..c3.
     const OpCase pixel[] = {
         {"abs and loop over constants", "defi i0, 3, 0, 1, 0\nmov r0, -c0_abs\nloop aL, i0\nadd r0, r0, c[aL]\nendloop",
          {1.75f, 0.5f, -0.25f, 1.0f}, 1e-6f},
         {"abs with swizzle", "mov r0, c1_abs.zyxw", {1.0f, 4.0f, 1.5f, 2.0f}, 0},
+        {"sincos takes one source", "mov r0, c3\nsincos r0.xy, c2.w", {std::cos(-1.0f), std::sin(-1.0f), kC3[2], kC3[3]}, 1e-4f},
+        {"inputs addressed by aL", "dcl_texcoord0 v2\ndcl_texcoord1 v3\ndcl_color0 v4\ndefi i0, 3, 2, 1, 0\nmov r0, c3\n"
+         "loop aL, i0\nadd r0, r0, v[aL]\nendloop",
+         {kC3[0] + 0.375f + 0.125f, kC3[1] + 0.375f + 0.125f, kC3[2] + 0.125f, kC3[3] + 1.0f + 0.125f}, 1e-6f},
+        {"aL past the declared inputs reads zero", "dcl_texcoord0 v0\ndefi i0, 2, 0, 1, 0\nmov r0, c3\nloop aL, i0\n"
+         "add r0, r0, v[aL + 8]\nendloop",
+         kC3, 0},
     };
     for (const OpCase& c : pixel) {
-        ShaderDraw p = Quad(kPassVs, std::string("ps_3_0\n") + c.body + "\nmov oC0, r0\n");
+        ShaderDraw p = Quad(
+            "vs_3_0\ndcl_position v0\ndcl_texcoord0 v1\ndcl_position o0\ndcl_texcoord0 o1\ndcl_texcoord1 o2\n"
+            "mov o0, v0\nmov o1, v1\nmov o2, c0.x\n",
+            std::string("ps_3_0\n") + c.body + "\nmov oC0, r0\n");
+        p.vsConstF = {{0, {0.125f, 0, 0, 0}}};
         p.psConstF = {{0, kC0}, {1, kC1}, {2, kC2}, {3, kC3}};
+        // The centre pixel (1, 1) of the 4x4 target samples texcoord0 at (0.375, 0.375).
         ExpectNear(Centre(Draw(p)), c.expected, c.tolerance, c.name);
+    }
+
+    // texkill on an input register, which ps_3_0 has in place of t#.
+    ShaderDraw kill = Quad("vs_3_0\ndcl_position v0\ndcl_texcoord0 v1\ndcl_position o0\ndcl_texcoord0 o1\n"
+                           "mov o0, v0\nadd o1.xy, v1, -c0.x\nmov o1.zw, c0.x\n",
+                           "ps_3_0\ndcl_texcoord0 v0\ntexkill v0\nmov oC0, c0\n");
+    kill.vsConstF = {{0, {0.5f, 0.0f, 0.5f, 0.0f}}};
+    kill.psConstF = {{0, {0.5f, 0.0f, 0.5f, 0.0f}}};
+    const auto killed = Draw(kill);
+    if (!killed.empty()) {
+        EXPECT_EQ(ShaderGlHarness::Pixel(killed, 4, 0, 0)[0], -7.0f);
+        EXPECT_EQ(ShaderGlHarness::Pixel(killed, 4, 3, 3)[0], 0.5f);
+    }
+
+    // Vertex shader 3_0: one-source sgn and sincos, mova_sat, inputs by a0, outputs by aL.
+    const float kE = 1e-5f;
+    const OpCase vertex[] = {
+        {"sgn takes one source", "sgn o1, c0.yxwz", {-1.0f, 1.0f, 1.0f, 1.0f}, 0},
+        {"sincos takes one source", "mov r0, c3\nsincos r0.xy, c2.w\nmov o1, r0", {std::cos(-1.0f), std::sin(-1.0f), kC3[2], kC3[3]}, 1e-4f},
+        {"mova_sat saturates before rounding", "mova_sat a0.xy, c1.xz\nmov r0, c[a0.x + 1]\nadd o1, r0, c[a0.y]", Zip(kC2, kC0, std::plus<float>()), kE},
+        {"inputs addressed by a0", "mova a0.x, c3.w\nmov o1, v[a0.x + 3]", {0.5f, 0.25f, 0, 1}, kE},
+        {"input address past the declared ones reads zero", "mova a0.x, c3.x\nmov o1, v[a0.x + 8]", Splat(0.0f), 0},
+        {"outputs addressed by aL", "defi i0, 2, 1, 1, 0\nloop aL, i0\nmov o[aL], c[aL + 1]\nendloop", kC2, kE},
+        {"outputs addressed by a0", "mova a0.x, c3.w\nmov o[a0.x].xy, c1\nmov o[a0.x].zw, c2", {kC1[0], kC1[1], kC2[2], kC2[3]}, kE},
+        {"output address outside o0-o11 writes nothing", "mov o1, c3\nmova a0.x, c1.y\nmov o[a0.x + 9], c0", kC3, kE},
+        {"saturate", "frc r0, c1\nmov_sat o1, c1", {1.0f, 1.0f, 0.0f, 1.0f}, kE},
+    };
+    for (const OpCase& c : vertex) {
+        ShaderDraw v = Quad(std::string("vs_3_0\ndcl_position v0\ndcl_texcoord0 v4\ndcl_position o0\ndcl_texcoord0 o1\n") +
+                                c.body + "\nmov o0, v0\n",
+                            "ps_3_0\ndcl_texcoord0 v0\nmov oC0, v0\n");
+        v.vsConstF = {{0, kC0}, {1, kC1}, {2, kC2}, {3, kC3}};
+        v.attributes[{5, 0}] = {{{0.5f, 0.25f, 0, 1}, {0.5f, 0.25f, 0, 1}, {0.5f, 0.25f, 0, 1}, {0.5f, 0.25f, 0, 1}}};
+        ExpectNear(Centre(Draw(v)), c.expected, c.tolerance, c.name);
+    }
+
+    // Vertex texture fetch: texldl on a vertex sampler, at the level in w.
+    ShaderDraw fetch = Quad("vs_3_0\ndcl_position v0\ndcl_texcoord0 v1\ndcl_2d s2\ndcl_position o0\ndcl_color0 o1\n"
+                            "mov r0, v1\nmov r0.zw, c0.x\ntexldl r1, r0, s2\nmov o1, r1\nmov o0, v0\n",
+                            "ps_3_0\ndcl_color0 v0\nmov oC0, v0\n");
+    fetch.vsConstF = {{0, {0, 0, 0, 0}}};
+    fetch.vsTextures[2].width = 2;
+    fetch.vsTextures[2].height = 1;
+    fetch.vsTextures[2].rgba = {0.25f, 0.5f, 0.75f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f};
+    const auto fetched = Draw(fetch);
+    if (!fetched.empty()) {
+        // The quad's corners fetch texels 0 (left) and 1 (right); colours interpolate unclamped.
+        ExpectNear(ShaderGlHarness::Pixel(fetched, 4, 0, 0), {0.25f + 1.75f * 0.125f, 0.5f + 2.5f * 0.125f, NAN, NAN}, 1e-5f,
+                   "texldl in vs_3_0");
     }
     ShaderDraw pos = Quad(kPassVs, "ps_3_0\ndcl vPos.xy\nmov r0, vPos\nmov oC0, r0\n");
     const auto image = Draw(pos);
@@ -319,8 +411,28 @@ TEST_F(ShaderTranslatorGl, ShaderModel3LinksByUsage) {
         "vs_3_0\ndcl_position v0\nmov oPos, v0\n",                       // 2_0 output registers
         "vs_3_0\ndcl_position v0\ndcl_position o0\nmov o0, v0\nmov o2, v0\n",  // undeclared output
         "ps_3_0\ndcl t0\nmov oC0, t0\n",                                // no t# in 3_0
-        "ps_3_0\ndcl_normal v0\nmov oC0, v0\n",                         // no varying for a normal
         "ps_3_0\ndcl_texcoord0 v0\ndcl_color0 v1\nmov oC0, v2\n",      // undeclared input
+        "vs_3_0\ndcl_position o0\nsincos r0.xy, c0.x, c1, c2\n",           // the 2_0 form of sincos
+        "vs_3_0\ndcl_position o0\nsgn r0, c0, r1, r2\n",                   // the 2_0 form of sgn
+        "vs_3_0\ndcl_position o0\nfrc_sat r0, c0\n",                       // no _sat on frc
+        "vs_3_0\ndcl_position o0\nsincos_sat r0.xy, c0.x\n",               // nor on sincos
+        "vs_3_0\ndcl_texcoord_centroid v0\n",                               // pixel-shader modifiers
+        "vs_3_0\ndcl_texcoord_pp o0\n",
+        "vs_2_0\ndcl_position_pp v0\n",
+        "vs_2_0\ndcl_2d s0\n",                                              // vertex samplers need 3_0
+        "vs_3_0\ndcl_2d s4\n",                                              // s0..s3
+        "vs_3_0\ndcl_2d s0\ntexld r0, c0, s0\n",                           // only texldl in vertex shaders
+        "ps_3_0\ndcl_texcoord0 v0\nmov r0, v[a0.x]\n",                     // ps inputs by aL only
+        "ps_3_0\ndcl_texcoord0 v0\nmov r0, v[aL]\n",                       // aL outside a loop
+        "ps_3_0\ndcl_texcoord0 v0\ndefi i0, 1, 0, 1, 0\nloop aL, i0\nmov r0, v[aL + 10]\nendloop\n",  // v0..v9
+        "vs_3_0\ndcl_position o0\ndefi i0, 1, 0, 1, 0\nloop aL, i0\nmov o[aL + 12], c0\nendloop\n",  // o0..o11
+        "vs_2_0\ndcl_position v0\nmova a0.x, c0\nmov r0, v[a0.x]\n",     // inputs by address need 3_0
+        "vs_3_0\ndcl_position o0\nmova a0.x, c0\nmov r0[a0.x], c0\n",    // temporaries have no address
+        "ps_2_0\ndcl t0\ntexkill v0\n",
+        "ps_3_0\ndcl_texcoord0 v0\ntexkill v1\n",                          // undeclared input
+        "vs_3_0\ndcl_texcoord0 o1.xy\ndcl_texcoord1 o1.yz\n",              // packed usages overlap
+        "ps_3_0\ndcl_texcoord0 v1.xy\ndcl_texcoord1 v1.x\n",
+        "vs_3_0\ndcl_position v0.xy\ndcl_normal v0.zw\n",                  // vertex inputs are not packed
     };
     for (const char* text : rejected) {
         const auto t = AsmRaw(text);
@@ -424,6 +536,11 @@ TEST_F(ShaderTranslatorGl, DamagedStreamsNeverYieldBrokenGlsl) {
         Asm("ps_2_0\ndcl t0.xy\ndcl_2d s0\ntexld r0, t0, s0\nmad_sat r1, r0, c0, -c1.x\ncmp r1, r1, r0, c2\nmov oC0, r1\n"),
         Asm("ps_3_0\ndcl_texcoord0 v0\ndcl vPos.xy\ndefi i0, 2, 0, 1, 0\nloop aL, i0\nadd r0, r0, c[aL]\nendloop\n"
             "add r0, r0, -v0_abs\nsetp_gt p0, r0, c1\n(p0) mov r0.xy, vPos\nmov oC0, r0\n"),
+        Asm("vs_3_0\ndcl_position v0\ndcl_normal v1\ndcl_position o0\ndcl_texcoord9 o1\ndcl_2d s1\ndefi i0, 2, 0, 1, 0\n"
+            "mova_sat a0.x, v1.x\nloop aL, i0\nmov o[aL], v[aL]\nendloop\nmov r0, v[a0.x + 1]\ntexldl r1, r0, s1\n"
+            "sincos r2.xy, r1.x\nmov o1, r2\n"),
+        Asm("ps_3_0\ndcl_texcoord0 v0\ndcl_binormal2 v4\ndefi i0, 3, 0, 2, 0\nloop aL, i0\nadd r0, r0, v[aL]\nendloop\n"
+            "texkill v4.xy\nmov oC0, r0\n"),
     };
     size_t compiled = 0;
     for (const auto& s : streams) {

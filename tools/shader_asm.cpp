@@ -1,4 +1,4 @@
-// shader_asm: assembles Direct3D 9 shader assembly (vs_2_0 / ps_2_0) into a token-stream file.
+// shader_asm: assembles Direct3D 9 shader assembly (vs/ps 2_0, 2_x and 3_0) into a token-stream file.
 //
 //   shader_asm [--no-validate] INPUT.asm OUTPUT.bin
 //   shader_asm --all SRC_DIR OUT_DIR       every SRC_DIR/*.asm to OUT_DIR/<name>.bin

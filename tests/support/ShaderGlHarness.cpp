@@ -167,7 +167,11 @@ std::vector<float> ShaderGlHarness::Render(const ShaderDraw& draw, std::string& 
     SetConstants(prog, "ps_", draw.psConstF, draw.psConstI, draw.psConstB);
 
     std::vector<GLuint> textures;
-    for (auto& [unit, t] : draw.textures) {
+    std::vector<std::pair<std::string, unsigned>> bindings;  // sampler uniform, texture unit
+    for (auto& [n, t] : draw.textures) bindings.push_back({"s" + std::to_string(n), n});
+    for (auto& [n, t] : draw.vsTextures) bindings.push_back({"vs_s" + std::to_string(n), 16 + n});
+    for (auto& [name, unit] : bindings) {
+        const ShaderDraw::Texture& t = unit >= 16 ? draw.vsTextures.at(unit - 16) : draw.textures.at(unit);
         GLuint tex;
         glGenTextures(1, &tex);
         textures.push_back(tex);
@@ -179,7 +183,7 @@ std::vector<float> ShaderGlHarness::Render(const ShaderDraw& draw, std::string& 
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glUniform1i(glGetUniformLocation(prog, ("s" + std::to_string(unit)).c_str()), static_cast<GLint>(unit));
+        glUniform1i(glGetUniformLocation(prog, name.c_str()), static_cast<GLint>(unit));
     }
     glActiveTexture(GL_TEXTURE0);
 

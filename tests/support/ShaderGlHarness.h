@@ -29,6 +29,8 @@ struct ShaderDraw {
         bool linear = false;
     };
     std::map<unsigned, Texture> textures;
+    // vs_3_0 vertex textures per sampler s0..s3 (bound to texture units 16..19).
+    std::map<unsigned, Texture> vsTextures;
 };
 
 class ShaderGlHarness {

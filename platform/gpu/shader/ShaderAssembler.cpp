@@ -1,5 +1,6 @@
 // The shader assembler: one statement per line, `;` and `//` comments, the register, swizzle,
-// mask, modifier and relative-addressing syntax of the Direct3D 9 assembler for shader model 2.
+// mask, modifier and relative-addressing syntax of the Direct3D 9 assembler for shader models 2
+// and 3.
 // Numbers are parsed without the C locale's help so a German desktop assembles the same bytes.
 #include "platform/gpu/shader/ShaderAssembler.h"
 
@@ -51,27 +52,33 @@ bool ParseUInt(std::string_view s, unsigned& v) {
     return true;
 }
 
-uint32_t ParseFloatBits(std::string_view s) {
-    s = Trim(s);
-    if (!s.empty() && (s.back() == 'f' || s.back() == 'F')) s.remove_suffix(1);
-    std::string_view body = s;
-    if (!body.empty() && body.front() == '+') body.remove_prefix(1);
-    float f = 0;
-    auto [p, ec] = std::from_chars(body.data(), body.data() + body.size(), f);
-    if (body.empty() || ec != std::errc() || p != body.data() + body.size())
-        throw SyntaxError{"bad number '" + std::string(s) + "'"};
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    return bits;
-}
-
-uint32_t ParseIntBits(std::string_view s) {
+// Takes a leading sign off `s`, with any spaces after it: `- 1.0` is written as `-1.0` is, as
+// the spacing of a negated source register is free.
+bool TakeSign(std::string_view& s) {
     s = Trim(s);
     bool neg = false;
     if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
         neg = s.front() == '-';
-        s.remove_prefix(1);
+        s = Trim(s.substr(1));
     }
+    return neg;
+}
+
+uint32_t ParseFloatBits(std::string_view text) {
+    std::string_view s = Trim(text);
+    const bool neg = TakeSign(s);
+    if (!s.empty() && (s.back() == 'f' || s.back() == 'F')) s.remove_suffix(1);
+    float f = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), f);
+    if (s.empty() || s.front() == '-' || ec != std::errc() || p != s.data() + s.size())
+        throw SyntaxError{"bad number '" + std::string(Trim(text)) + "'"};
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    return neg ? bits ^ 0x80000000u : bits;  // the sign bit alone, so -0 stays -0
+}
+
+uint32_t ParseIntBits(std::string_view s) {
+    const bool neg = TakeSign(s);
     unsigned v;
     if (!ParseUInt(s, v)) throw SyntaxError{"bad integer '" + std::string(s) + "'"};
     const int32_t i = neg ? -static_cast<int32_t>(v) : static_cast<int32_t>(v);
@@ -118,8 +125,8 @@ Reg ParseRegister(std::string_view text, Stage stage, std::string_view& rest) {
     else if (prefix("od")) r.type = kRegAttrOut;
     else if (prefix("ot")) r.type = kRegTexCrdOut;
     else if (prefix("oc")) r.type = kRegColorOut;
-    else if (low.size() > 1 && low[0] == 'o' && std::isdigit(static_cast<unsigned char>(low[1]))) {
-        i = 1;  // vs_3_0 generic output o#
+    else if (low.size() > 1 && low[0] == 'o' && (std::isdigit(static_cast<unsigned char>(low[1])) || low[1] == '[')) {
+        i = 1;  // vs_3_0 output o# or o[aL + n]
         r.type = kRegTexCrdOut;
     }
     else if (prefix("al")) { r.type = kRegLoop; numbered = false; }
@@ -141,7 +148,9 @@ Reg ParseRegister(std::string_view text, Stage stage, std::string_view& rest) {
 
     if (numbered) {
         const bool had = number(r.number);
-        if (!had && !(r.type == kRegConst && i < low.size() && low[i] == '['))
+        // c[a0.x + n], and in shader model 3 v[aL + n] and o[aL + n], may leave out the number.
+        const bool indexable = r.type == kRegConst || r.type == kRegInput || r.type == kRegTexCrdOut;
+        if (!had && !(indexable && i < low.size() && low[i] == '['))
             throw SyntaxError{"register '" + std::string(text) + "' needs a number"};
     }
     if (i < low.size() && low[i] == '[') {
@@ -287,10 +296,10 @@ private:
         uint32_t mod = 0;
         text = Trim(text);
         if (!text.empty() && text.front() == '-') {
-            mod = 1;
+            mod = kSrcNegate;
             text = Trim(text.substr(1));
         } else if (!text.empty() && text.front() == '!') {
-            mod = 13;
+            mod = kSrcNot;
             text = Trim(text.substr(1));
         }
         std::string_view rest;
@@ -301,7 +310,7 @@ private:
             // r0_abs and r0_abs.x: the only suffix modifier of shader model 3.
             const bool abs = us == 0 && lowRest.compare(0, 4, "_abs") == 0 && (lowRest.size() == 4 || lowRest[4] == '.');
             if (!abs || major_ < 3) throw SyntaxError{"source modifier '" + lowRest.substr(us) + "' is not allowed here"};
-            mod = mod == 1 ? 12 : 11;
+            mod = mod == kSrcNegate ? kSrcAbsNegate : kSrcAbs;
             rest = rest.substr(4);
         }
         const uint8_t swz = ParseSwizzle(rest);
@@ -357,9 +366,9 @@ private:
                     cmp = true;
                 }
             if (cmp) continue;
-            if (m == "sat") resultMod |= 1;
-            else if (m == "pp") resultMod |= 2;
-            else if (m == "centroid") resultMod |= 4;
+            if (m == "sat") resultMod |= kResultSaturate;
+            else if (m == "pp") resultMod |= kResultPartialPrecision;
+            else if (m == "centroid") resultMod |= kResultCentroid;
             else throw SyntaxError{"unknown instruction modifier '_" + std::string(m) + "'"};
         }
         const bool compares = control != 0 && base != "texld";
@@ -395,13 +404,13 @@ private:
         bool haveKind = false;
         for (size_t k = 1; k < parts.size(); ++k) {
             const std::string_view p = parts[k];
-            if (p == "pp") { resultMod |= 2; continue; }
-            if (p == "centroid") { resultMod |= 4; continue; }
+            if (p == "pp") { resultMod |= kResultPartialPrecision; continue; }
+            if (p == "centroid") { resultMod |= kResultCentroid; continue; }
             if (haveKind) throw SyntaxError{"two declaration kinds in '" + mnemonic + "'"};
             haveKind = true;
-            if (p == "2d") { decl |= 2u << 27; continue; }
-            if (p == "cube") { decl |= 3u << 27; continue; }
-            if (p == "volume") { decl |= 4u << 27; continue; }
+            if (p == "2d") { decl |= uint32_t{kSampler2D} << 27; continue; }
+            if (p == "cube") { decl |= uint32_t{kSamplerCube} << 27; continue; }
+            if (p == "volume") { decl |= uint32_t{kSamplerVolume} << 27; continue; }
             size_t digits = p.size();
             while (digits > 0 && std::isdigit(static_cast<unsigned char>(p[digits - 1]))) --digits;
             unsigned index = 0;

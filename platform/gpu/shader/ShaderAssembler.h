@@ -1,5 +1,5 @@
 #pragma once
-// Direct3D 9 shader assembly (vs_2_0 / ps_2_0 / 2_x text) to token streams and back. The game's
+// Direct3D 9 shader assembly (vs/ps 2_0, 2_x and 3_0 text) to token streams and back. The game's
 // shaders are written in this assembly under data/shader/src and assembled by tools/shader_asm;
 // tests and the probe tool assemble snippets the same way.
 #include <cstddef>
@@ -25,7 +25,9 @@ AssembledShader AssembleShader(std::string_view text, bool validate = true);
 
 // Token stream to assembly text that AssembleShader turns back into the same tokens (comment
 // blocks become `;` lines noting their size). Returns false with `error` set for a stream that
-// cannot be decoded.
+// cannot be decoded, and for one holding a word that no assembly text reproduces (a reserved
+// bit, a ps_1_x modifier, an address register with a whole swizzle, ...): it is refused rather
+// than printed as text that would assemble to other tokens.
 bool DisassembleShader(const uint32_t* tokens, size_t count, std::string& text, std::string& error);
 
 }  // namespace wendry::shader

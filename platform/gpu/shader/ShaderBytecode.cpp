@@ -14,8 +14,9 @@ constexpr uint8_t VX = kInVs2x;
 constexpr uint8_t PX = kInPs2x;
 constexpr uint8_t T = kTexture;
 
-// Opcodes usable in SM2 token streams. Entries without profile flags (texldl) are decoded and
-// disassembled but not translated.
+// Opcodes of shader model 2 and 3 token streams. The profile flags say where the 2_0 and 2_x
+// profiles allow them; ShaderValidator adds what 3_0 allows beyond 2_x (texldl, loops in pixel
+// shaders).
 constexpr OpcodeInfo kOpcodes[] = {
     {"nop", kOpNop, false, 0, 0, V | P, 1},
     {"mov", kOpMov, true, 1, 1, V | P, 1},
@@ -128,7 +129,13 @@ const char* UsageName(uint8_t usage) {
                                          "psize", "texcoord", "tangent", "binormal",
                                          "tessfactor", "positiont", "color", "fog", "depth",
                                          "sample"};
-    return usage < 14 ? kNames[usage] : nullptr;
+    return usage < kUsageCount ? kNames[usage] : nullptr;
+}
+
+std::string UsageText(uint8_t usage, uint8_t index) {
+    const char* name = UsageName(usage);
+    if (name == nullptr) return "usage" + std::to_string(usage) + "_" + std::to_string(index);
+    return name + std::to_string(index);
 }
 
 std::string RegisterName(Stage stage, uint8_t type, uint16_t number) {
@@ -202,7 +209,7 @@ DecodedShader DecodeShader(const uint32_t* tokens, size_t count) {
         const OpcodeInfo* info = FindOpcode(op);
         if (info == nullptr) return fail(i, "unknown opcode " + std::to_string(op));
         if (tok & 0x20000000u) return fail(i, "reserved bit set in instruction token");
-        if (tok & 0x40000000u) return fail(i, "co-issue is not allowed in shader model 2");
+        if (tok & 0x40000000u) return fail(i, "co-issue is not allowed from shader model 2 on");
         const size_t len = (tok >> 24) & 0xF;
         if (len > count - i - 1) return fail(i, "instruction length runs past the end of the stream");
         const uint32_t* w = tokens + i + 1;
@@ -233,6 +240,7 @@ DecodedShader DecodeShader(const uint32_t* tokens, size_t count) {
             Operand r = DecodeParam(o.relToken, false);
             o.relType = r.type;
             o.relComponent = r.swizzle & 3;
+            o.relSwizzle = r.swizzle;
         };
         if (op == kOpDcl) {
             if (need(2)) {

@@ -1,8 +1,9 @@
 #pragma once
-// Structural decoding of Direct3D 9 shader token streams (SM 2.x), shared by the GLSL translator,
-// the disassembler and the assembler: opcode and register tables, and a decoder that splits a
-// stream into instructions without ever reading past the words it was given. Semantic checks
-// (which registers and opcodes a shader model allows) are the translator's.
+// Structural decoding of Direct3D 9 shader token streams (shader models 2_0, 2_x and 3_0), shared
+// by the validator, the GLSL writer, the disassembler and the assembler: opcode and register
+// tables, the named codes of declarations and modifiers, and a decoder that splits a stream into
+// instructions without ever reading past the words it was given. Semantic checks (which
+// registers and opcodes a shader model allows) are ShaderValidator's.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -54,7 +55,37 @@ enum Opcode : uint16_t {
 
 constexpr uint32_t kEndToken = 0x0000FFFF;
 
-// Where an opcode may appear in the SM2 profiles.
+// D3DDECLUSAGE values: what a dcl'd vertex input, vs_3_0 output or ps_3_0 input carries.
+enum Usage : uint8_t {
+    kUsagePosition = 0, kUsageBlendWeight = 1, kUsageBlendIndices = 2, kUsageNormal = 3,
+    kUsagePSize = 4, kUsageTexCoord = 5, kUsageTangent = 6, kUsageBinormal = 7,
+    kUsageTessFactor = 8, kUsagePositionT = 9, kUsageColor = 10, kUsageFog = 11,
+    kUsageDepth = 12, kUsageSample = 13,
+};
+constexpr uint8_t kUsageCount = 14;
+
+// D3DSPSM_* source modifiers (bits 24-27 of a source token). Shader model 2 and 3 use only
+// negation, _abs (3_0) and the ! of booleans and predicates; the rest are ps_1_x forms.
+enum SourceMod : uint8_t {
+    kSrcNone = 0, kSrcNegate = 1, kSrcBias = 2, kSrcBiasNegate = 3, kSrcSign = 4,
+    kSrcSignNegate = 5, kSrcComplement = 6, kSrcX2 = 7, kSrcX2Negate = 8, kSrcDivZ = 9,
+    kSrcDivW = 10, kSrcAbs = 11, kSrcAbsNegate = 12, kSrcNot = 13,
+};
+
+// D3DSPDM_* result modifier flags (bits 20-23 of a destination token).
+enum ResultMod : uint8_t {
+    kResultSaturate = 1,
+    kResultPartialPrecision = 2,
+    kResultCentroid = 4,
+};
+
+// D3DSTT_* sampler types of `dcl_2d` / `dcl_cube` / `dcl_volume` (bits 27-30 of the token).
+enum SamplerType : uint8_t {
+    kSamplerUnknown = 0, kSampler1D = 1, kSampler2D = 2, kSamplerCube = 3, kSamplerVolume = 4,
+};
+
+// Where an opcode may appear in the 2_0 and 2_x profiles (3_0 has what 2_x has, plus the few
+// additions ShaderValidator knows).
 enum OpcodeFlags : uint8_t {
     kInVs20 = 1,   // vs_2_0
     kInPs20 = 2,   // ps_2_0
@@ -82,13 +113,14 @@ struct Operand {
     uint16_t number = 0;
     uint8_t mask = 0xF;       // destination write mask (bit 0 = x)
     uint8_t swizzle = 0xE4;   // source swizzle, two bits per channel
-    uint8_t srcMod = 0;       // source modifier (0 none, 1 negate, 13 not, ...)
-    uint8_t resultMod = 0;    // destination flags: 1 saturate, 2 partial precision, 4 centroid
-    uint8_t shift = 0;        // ps_1_x result shift; must be 0 in SM2
+    uint8_t srcMod = 0;       // SourceMod
+    uint8_t resultMod = 0;    // ResultMod flags
+    uint8_t shift = 0;        // ps_1_x result shift; must be 0 from shader model 2 on
     bool relative = false;
     uint32_t relToken = 0;
     uint8_t relType = 0;      // kRegAddr (a0) or kRegLoop (aL)
     uint8_t relComponent = 0; // which component of a0
+    uint8_t relSwizzle = 0xE4; // the whole swizzle of the address token
 };
 
 struct Instruction {
@@ -101,7 +133,7 @@ struct Instruction {
     Operand predicate;
     uint8_t srcCount = 0;
     Operand src[4];
-    uint32_t declToken = 0;   // dcl: usage / sampler type token
+    uint32_t declToken = 0;   // dcl: usage / sampler type token (DeclUsage, DeclUsageIndex, DeclSamplerType)
     uint32_t values[4] = {};  // def / defi / defb payload (raw words)
     uint32_t commentWords = 0;
 };
@@ -129,5 +161,12 @@ const char* ComparisonName(uint8_t control);
 
 // D3DDECLUSAGE names ("position", "texcoord", ...); nullptr beyond the table.
 const char* UsageName(uint8_t usage);
+// A usage and its index as the assembler writes them: "texcoord12", "color0", "usage20_1".
+std::string UsageText(uint8_t usage, uint8_t index);
+
+// The fields of a dcl's declaration token.
+inline uint8_t DeclUsage(uint32_t declToken) { return static_cast<uint8_t>(declToken & 0x1F); }
+inline uint8_t DeclUsageIndex(uint32_t declToken) { return static_cast<uint8_t>((declToken >> 16) & 0xF); }
+inline uint8_t DeclSamplerType(uint32_t declToken) { return static_cast<uint8_t>((declToken >> 27) & 0xF); }
 
 }  // namespace wendry::shader
