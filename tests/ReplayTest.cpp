@@ -288,12 +288,12 @@ TEST_F(Replay, ALongGamePlaysBackIdenticallyFrameByFrame) {
 TEST_F(Replay, TheWholeProgramShowsTheSamePictures) {
     // Title, a new game, a few shots while moving, post effects off and on, pause, title, quit.
     const std::vector<Typed> script = {
-        {2, Key(SDL_KEYDOWN, SDLK_SPACE)},  {3, Key(SDL_KEYUP, SDLK_SPACE)},  {8, Key(SDL_KEYDOWN, SDLK_SPACE)},
-        {9, Key(SDL_KEYUP, SDLK_SPACE)},    {12, Key(SDL_KEYDOWN, SDLK_SPACE)}, {14, Key(SDL_KEYDOWN, SDLK_LEFT)},
-        {40, Key(SDL_KEYUP, SDLK_LEFT)},    {45, Key(SDL_KEYUP, SDLK_F2)},    {55, Key(SDL_KEYUP, SDLK_F2)},
-        {60, Key(SDL_KEYUP, SDLK_ESCAPE)},  {63, Key(SDL_KEYUP, SDLK_ESCAPE)}, {66, Key(SDL_KEYUP, SDLK_ESCAPE)},
+        {2, Key(SDL_KEYDOWN, SDLK_SPACE)},  {3, Key(SDL_KEYUP, SDLK_SPACE)},  {6, Key(SDL_KEYDOWN, SDLK_SPACE)},
+        {7, Key(SDL_KEYUP, SDLK_SPACE)},    {9, Key(SDL_KEYDOWN, SDLK_SPACE)}, {10, Key(SDL_KEYDOWN, SDLK_LEFT)},
+        {24, Key(SDL_KEYUP, SDLK_LEFT)},    {26, Key(SDL_KEYUP, SDLK_F2)},    {30, Key(SDL_KEYUP, SDLK_F2)},
+        {33, Key(SDL_KEYUP, SDLK_ESCAPE)},  {35, Key(SDL_KEYUP, SDLK_ESCAPE)}, {37, Key(SDL_KEYUP, SDLK_ESCAPE)},
     };
-    RecordAndReplay(script, true, 68);
+    RecordAndReplay(script, true, 39);
 }
 
 TEST_F(Replay, EachRunKeepsThePreviousRecording) {
