@@ -57,7 +57,8 @@ std::string HelpText() {
            "Files: a copy whose folder holds data/ and can be written keeps config.ini and\n"
            "score.wdr beside the executable. An installed copy keeps them in\n"
            "$XDG_CONFIG_HOME/tirra-wendry/config.ini (default ~/.config) and\n"
-           "$XDG_DATA_HOME/tirra-wendry/score.wdr (default ~/.local/share).\n";
+           "$XDG_DATA_HOME/tirra-wendry/score.wdr (default ~/.local/share).\n"
+           "Every game is recorded beside score.wdr as last.wdj (the one before: previous.wdj).\n";
 }
 
 std::string VersionText() { return std::string("Tirra Wendry ") + WENDRY_VERSION; }

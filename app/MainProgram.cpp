@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/GameJournal.h"
 #include "app/ScreenKeys.h"
 #include "app/Settings.h"
 #include "engine/TirraFont.h"
@@ -68,6 +69,7 @@ void AppCreate(HWND Wnd) {
 
     LoadAssets(Wnd, true);
     Game = new TGame;  // uses Render and TexParts
+    JournalGameCreated();
     Render->SetBlendMode(bmSrcAlpha);  // the standing mode for the whole run
     ApplyMusicVolume();
     PlayMusic();
@@ -91,12 +93,16 @@ void AppDestroy() {
     if (Game) attempt([] { Game->KeepHighScore(); });
     FreeAndNil(Game);
     FreeAssets();
-    attempt([] { SaveSettings(SettingsFileName); });
+    // A replay leaves the settings file alone.
+    if (!ReplayMode()) attempt([] { SaveSettings(SettingsFileName); });
     // Last: every texture and shader above refers to the device.
     FreeAndNil(Render);
 }
 
 void HandleHotkeys() {
+    // Whether the replay had ended when this frame began: the frame whose replayed Escape ends it
+    // still runs the game's update, as the recorded frame did.
+    const bool replayStood = ReplayEnded;
     // First the pad's Start and a lost focus become the keys of the screen shown.
     HandleScreenKeys();
     // Escape on the title screen quits. Its entry stays set for the game's own handling; the
@@ -142,7 +148,8 @@ void HandleHotkeys() {
         ApplyMusicVolume();
         KeyReleased[VK_F8] = 0;
     }
-    if (Game) Game->Update();
+    // A replay that has ended shows its last frame: the world stands still.
+    if (Game && !replayStood) Game->Update();
 }
 
 void AppProcess() {
@@ -184,6 +191,8 @@ void AppProcess() {
         const int length = std::snprintf(text, sizeof text, "FPS: %u", static_cast<unsigned>(FPS));
         Font->TextOutAligned(std::string_view(text, static_cast<size_t>(length)), 0xFFFFFFFF, 20, 64, 0.7f, taLeft);
     }
+    if (ReplayEnded)
+        Font->TextOutAligned("The replay ended. Escape closes the window.", 0xFFFFFFFF, 512, 640, 1.0f, taCenter);
     Render->EndRender();
 }
 

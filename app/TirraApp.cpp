@@ -2,6 +2,7 @@
 #include "app/TirraApp.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "game/Settings.h"
@@ -21,6 +22,7 @@ uint32_t LastFrameMs = 0;
 int64_t PerfFrequency = 0;
 int64_t PerfStart = 0;
 bool FocusLost = false;
+bool ReplayEnded = false;
 
 namespace {
 
@@ -29,8 +31,9 @@ constexpr int64_t AltDownBit = int64_t(1) << 29;
 constexpr int64_t RepeatBit = int64_t(1) << 30;
 
 MessageQueue Queue;
-InputJournal* Recording = nullptr;
+InputRecorder* Recording = nullptr;
 const InputJournal* Replaying = nullptr;
+TTirraApp::ReplayEnd ReplayEndMode = TTirraApp::ReplayEnd::Quit;
 size_t ReplayPosition = 0;
 int64_t LastCounter = 0;
 
@@ -50,8 +53,38 @@ int64_t ReadCounter() {
 int64_t ReadFrequency() {
     if (Replaying) return Replaying->frequency > 0 ? Replaying->frequency : 1;
     const int64_t frequency = PerfCounter::Frequency();
-    if (Recording) Recording->frequency = frequency;
+    if (Recording) Recording->AddFrequency(frequency);
     return frequency;
+}
+
+// The end of a replay: quit, or stop on the last frame.
+void EndReplay() {
+    if (ReplayEndMode == TTirraApp::ReplayEnd::Quit) {
+        PostQuitMessage(0);
+    } else if (!ReplayEnded) {
+        // Whatever the journal still holds after a close is never played.
+        ReplayPosition = Replaying->entries.size();
+        ReplayEnded = true;
+        std::printf("The replay ended. Escape closes the window.\n");
+        std::fflush(stdout);
+    }
+}
+
+// Live input during a replay: Escape and the close box end the program; F2..F9 reach the
+// window procedure (they only change presentation), and so do F11 and Alt+Enter, which switch
+// fullscreen; everything else would change the game's course (or, like activation, clear its key
+// tables) and is dropped.
+void LiveInputDuringReplay(HWND Wnd, const WindowMessage& message) {
+    const bool key = message.message == WM_KEYDOWN || message.message == WM_KEYUP;
+    const bool fullscreenKey = (message.message == WM_KEYDOWN && (message.wParam & 0xFF) == VK_F11) ||
+                               (message.message == WM_SYSKEYDOWN && (message.wParam & 0xFF) == VK_RETURN);
+    if (message.message == WM_CLOSE || (message.message == WM_KEYUP && message.wParam == VK_ESCAPE)) {
+        PostQuitMessage(0);
+    } else if (key && message.wParam >= VK_F2 && message.wParam <= VK_F9) {
+        WndProc(nullptr, message.message, message.wParam, message.lParam);
+    } else if (fullscreenKey) {
+        WndProc(Wnd, message.message, message.wParam, message.lParam);
+    }
 }
 
 }  // namespace
@@ -99,8 +132,12 @@ intptr_t WndProc(HWND Wnd, uint32_t Message, uint64_t wParam, int64_t lParam) {
             }
             return 0;
         case WM_CLOSE:
-            // The window stays; Run returns once the loop sees the quit message.
-            PostQuitMessage(0);
+            // The window stays; Run returns once the loop sees the quit message. In a replay a
+            // close comes from the recorded game and ends the replay instead.
+            if (Replaying)
+                EndReplay();
+            else
+                PostQuitMessage(0);
             return 0;
         case WM_ACTIVATEAPP:
             // Keys held while another application had the focus are forgotten on return.
@@ -146,6 +183,9 @@ TTirraApp::TTirraApp(TCreateCallback onCreate, TProcessCallback onProcess, TDest
     OnProcess = onProcess;
     OnDestroy = onDestroy;
     Msg = WindowMessage{};
+    Recording = nullptr;
+    Replaying = nullptr;
+    ReplayEnded = false;
 }
 
 TTirraApp::~TTirraApp() {
@@ -154,18 +194,20 @@ TTirraApp::~TTirraApp() {
     Queue.CloseGamepads();
     window_.reset();
     ClassName.clear();
-    if (Recording) Recording = nullptr;
+    Recording = nullptr;
     Replaying = nullptr;
 }
 
-void TTirraApp::Record(InputJournal* journal) {
-    Recording = journal;
+void TTirraApp::Record(InputRecorder* recorder) {
+    Recording = recorder;
     Replaying = nullptr;
 }
 
-void TTirraApp::Replay(const InputJournal* journal) {
+void TTirraApp::Replay(const InputJournal* journal, ReplayEnd end) {
     Replaying = journal;
+    ReplayEndMode = end;
     ReplayPosition = 0;
+    ReplayEnded = false;
     Recording = nullptr;
 }
 
@@ -199,18 +241,22 @@ void TTirraApp::Run(uint16_t Width, uint16_t Height) {
                 Msg = entries[ReplayPosition++].message;
                 WndProc(Handle, Msg.message, Msg.wParam, Msg.lParam);
             }
-            if (ReplayPosition >= entries.size()) PostQuitMessage(0);
-        } else {
-            Queue.Pump(window_->Minimized());
+            if (ReplayPosition >= entries.size()) EndReplay();
         }
+        // A minimised window waits for events, unless a replay still has frames to play.
+        const bool playing = Replaying && !ReplayEnded;
+        Queue.Pump(window_->Minimized() && !playing);
         while (Queue.Get(Msg)) {
-            if (Replaying) continue;  // live input is ignored during a replay
+            if (Replaying) {
+                LiveInputDuringReplay(Handle, Msg);
+                continue;
+            }
             if (Recording) Recording->AddMessage(Msg);
             WndProc(Handle, Msg.message, Msg.wParam, Msg.lParam);
         }
         // The quit message is retrieved once no other message waits, before the next paint.
         if (Queue.QuitPosted()) break;
-        if (!window_->Minimized() || Replaying) WndProc(Handle, WM_PAINT, 0, 0);
+        if (!window_->Minimized() || playing) WndProc(Handle, WM_PAINT, 0, 0);
     }
     Msg = {WM_QUIT, 0, 0};
 }

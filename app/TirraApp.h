@@ -42,11 +42,19 @@ public:
     // WM_CLOSE, handled at once: posts the quit message; the current frame still runs to its end.
     void Close();
 
-    // Recording: every dispatched message and every counter reading goes into the journal.
+    // Recording: every dispatched message and every counter reading goes to the recorder.
     // Replay: messages and counter readings come from the journal instead of SDL and the
-    // system clock; the loop quits when the journal is used up. Set before Run.
-    void Record(InputJournal* journal);
-    void Replay(const InputJournal* journal);
+    // system clock. Set before Run.
+    //
+    // At the end of the journal the loop either quits (tests, benchmarks) or holds: it keeps
+    // painting the last frame with the clock stopped and ReplayEnded set, until Escape or the
+    // close box. A close from the replayed game (Escape on its title screen, its close box) ends
+    // the replay the same way. Live input is ignored during a replay, except Escape and the
+    // close box, which end the program, and F2..F9, which change only how the game is shown
+    // and heard.
+    enum class ReplayEnd { Quit, Hold };
+    void Record(InputRecorder* recorder);
+    void Replay(const InputJournal* journal, ReplayEnd end = ReplayEnd::Quit);
 
     HWND Handle = nullptr;
     WindowMessage Msg{};
@@ -67,6 +75,8 @@ extern int64_t PerfFrequency;
 extern int64_t PerfStart;
 // Set when the application loses the focus; the shell reads and clears it (a game in play pauses).
 extern bool FocusLost;
+// Set once a held replay has played its last frame (the game's step then stops).
+extern bool ReplayEnded;
 
 // Fullscreen on or off (Alt+Enter, F11), keeping the Fullscreen setting equal to the window's state.
 void ToggleFullscreen(HWND Wnd);

@@ -1,12 +1,14 @@
 // Program entry: read the command line, find the game's files, seed the random generator, read
-// the settings, run the application window until it closes, free it (which releases every
-// resource and writes the high score and the settings back). An error that reaches this level,
-// or one collected during shutdown, is shown in a message box and on stderr; the exit status is
-// then 1. A bad command line prints the usage line and exits with status 2, without a window.
+// the settings, record the run into last.wdj (or play back the file given with --replay), run
+// the application window until it closes, free it (which releases every resource and writes the
+// high score and the settings back). An error that reaches this level, or one collected during
+// shutdown, is shown in a message box and on stderr; the exit status is then 1. A bad command
+// line prints the usage line and exits with status 2, without a window.
 #include <cstdio>
 #include <exception>
 
 #include "app/CommandLine.h"
+#include "app/GameJournal.h"
 #include "app/GamePaths.h"
 #include "app/MainProgram.h"
 #include "app/Settings.h"
@@ -42,9 +44,14 @@ int main(int argc, char** argv) {
         Randomize();
         LoadSettings(SettingsFileName);
         App = new TTirraApp(AppCreate, AppProcess, AppDestroy);
+        if (commandLine.ReplayFile)
+            StartReplay(*App, *commandLine.ReplayFile);
+        else
+            StartRecording(*App, paths.ScoreFile.parent_path());
         App->Run(WindowWidth, WindowHeight);
         delete App;
         App = nullptr;
+        FinishRecording();
         // Reported only now: a file that could not be written at shutdown cost nothing else.
         if (!ShutdownErrors.empty()) {
             ErrorReport::Show(ShutdownErrors);

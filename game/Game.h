@@ -7,6 +7,7 @@
 // debris, bullets, convoy direction, particles, shockwave); the order decides which frame sees
 // which position, so it must not change.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "game/BulletObj.h"
@@ -28,6 +29,10 @@ extern std::string HighScoreFileName;
 // The score held by a high-score file: its first four bytes, unsigned little-endian. Throws
 // FileError naming the file when it is missing or shorter than four bytes.
 uint32_t ReadHighScoreFile(const std::string& FileName);
+// Set for a replay: the game starts with this high score instead of the file's and never reads
+// or writes the file, so a replayed game shows what the recorded one showed and cannot change
+// the player's real high score.
+extern std::optional<uint32_t> FixedHighScore;
 
 class TGame {
 public:

@@ -10,6 +10,7 @@
 namespace wendry {
 
 std::string HighScoreFileName = "score.wdr";
+std::optional<uint32_t> FixedHighScore;
 
 uint32_t ReadHighScoreFile(const std::string& FileName) {
     FileStream stream(FileName);
@@ -20,6 +21,10 @@ uint32_t ReadHighScoreFile(const std::string& FileName) {
 }
 
 void TGame::LoadHighScore() {
+    if (FixedHighScore) {
+        HighScore = *FixedHighScore;
+        return;
+    }
     if (FileExists(HighScoreFileName)) {
         HighScore = ReadHighScoreFile(HighScoreFileName);
     } else {
@@ -28,6 +33,7 @@ void TGame::LoadHighScore() {
 }
 
 void TGame::SaveHighScore() {
+    if (FixedHighScore) return;
     const uint8_t bytes[4] = {static_cast<uint8_t>(HighScore), static_cast<uint8_t>(HighScore >> 8),
                               static_cast<uint8_t>(HighScore >> 16), static_cast<uint8_t>(HighScore >> 24)};
     WriteFileAtomically(HighScoreFileName, bytes, sizeof bytes);
@@ -38,6 +44,7 @@ void TGame::SaveHighScore() {
 // is left alone (the player may want it back).
 void TGame::KeepHighScore() {
     highScoreKept_ = true;
+    if (FixedHighScore) return;
     const uint32_t stored = FileExists(HighScoreFileName) ? ReadHighScoreFile(HighScoreFileName) : 0;
     if (HighScore > stored || !FileExists(HighScoreFileName)) SaveHighScore();
 }

@@ -8,9 +8,16 @@
 
 namespace wendry {
 
+std::optional<uint64_t> InputJournal::FindValue(uint32_t id) const {
+    for (auto it = values.rbegin(); it != values.rend(); ++it)
+        if (it->id == id) return it->value;
+    return std::nullopt;
+}
+
 void InputJournal::Save(const std::string& path) const {
     std::ostringstream out;
     out << "F " << frequency << '\n';
+    for (const Value& v : values) out << "V " << v.id << ' ' << v.value << '\n';
     for (const Entry& e : entries) {
         if (e.isCounter)
             out << "C " << e.counter << '\n';
@@ -40,6 +47,10 @@ InputJournal InputJournal::Load(const std::string& path) {
             int64_t value = 0;
             ok = static_cast<bool>(fields >> value);
             if (ok) journal.AddCounter(value);
+        } else if (kind == 'V') {
+            Value v;
+            ok = static_cast<bool>(fields >> v.id >> v.value);
+            if (ok) journal.values.push_back(v);
         } else if (kind == 'M') {
             WindowMessage m;
             ok = static_cast<bool>(fields >> m.message >> m.wParam >> m.lParam);

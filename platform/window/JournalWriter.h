@@ -1,0 +1,66 @@
+#pragma once
+// Streams a recording of the frame loop into a journal file (format in JournalFormat.h) while
+// the program runs. Records are encoded into one fixed block in memory; a full block goes to
+// the file in a single unbuffered write, so a frame costs a few bytes of encoding and no
+// allocation, and the disk is touched every few thousand frames.
+//
+// A recording must never cost the game anything: a file that cannot be created or written is
+// one line on stderr, after which the writer drops everything quietly. It never throws.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/window/InputRecorder.h"
+#include "platform/window/JournalFormat.h"
+
+namespace wendry {
+
+class JournalWriter final : public InputRecorder {
+public:
+    // Block payload size used for writing (the format allows up to MaxBlockPayload).
+    static constexpr size_t BlockPayload = 8192;
+
+    JournalWriter() = default;
+    ~JournalWriter() override;  // finishes the file
+    JournalWriter(const JournalWriter&) = delete;
+    JournalWriter& operator=(const JournalWriter&) = delete;
+
+    // Creates (or replaces) the file and writes its header. False, with a line on stderr, when
+    // the file cannot be created; the writer then records nothing.
+    bool Open(const std::string& path, std::string_view buildId);
+
+    void AddFrequency(int64_t countsPerSecond) override;
+    void AddCounter(int64_t value) override;
+    void AddMessage(const WindowMessage& message) override;
+    void AddValue(uint32_t id, uint64_t value) override;
+
+    // Writes the pending block and the End record, and closes the file. Later calls do nothing.
+    void Finish();
+
+    bool Recording() const { return file_ != nullptr; }
+    bool Failed() const { return failed_; }
+    uint64_t BytesWritten() const { return bytesWritten_; }
+    const std::string& Path() const { return path_; }
+
+private:
+    // Room for one more record, writing the block out first when it is full.
+    uint8_t* Reserve();
+    void Commit(uint8_t* end) { used_ = static_cast<size_t>(end - payload()); }
+    void FlushBlock();
+    bool WriteAll(const uint8_t* data, size_t size);
+    void Fail(const char* what, int error);
+    uint8_t* payload() { return block_ + journal::BlockHeaderSize; }
+
+    std::FILE* file_ = nullptr;
+    std::string path_;
+    bool failed_ = false;
+    size_t used_ = 0;
+    int64_t lastCounter_ = 0;
+    uint64_t counters_ = 0;
+    uint64_t messages_ = 0;
+    uint64_t bytesWritten_ = 0;
+    uint8_t block_[journal::BlockHeaderSize + BlockPayload];
+};
+
+}  // namespace wendry

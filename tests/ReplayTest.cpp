@@ -1,0 +1,315 @@
+// Replays through the real frame loop: a scripted game, with the clock injected frame by frame,
+// is recorded into last.wdj the way the game records every run; then the file is played back
+// and the world (score, lives, level, every object's position and state, the particles, the
+// generator) is compared at every frame. A long game runs the game logic alone (fast); a short
+// one runs the whole program on the real OpenGL device (offscreen driver) and compares the
+// pictures too. The replay must take the high score the recording started with, write neither
+// score.wdr nor config.ini, ignore live game keys, hold its last frame, and end on a live Escape.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <filesystem>
+#include <vector>
+
+#include "app/GameJournal.h"
+#include "app/MainProgram.h"
+#include "app/Settings.h"
+#include "engine/TirraRender.h"
+#include "game/Assets.h"
+#include "game/Game.h"
+#include "particles/ParticleEngine.h"
+#include "platform/base/Exception.h"
+#include "platform/base/FileStream.h"
+#include "platform/base/Random.h"
+#include "platform/window/PerfCounter.h"
+#include "tests/support/GameWorld.h"
+#include "tests/support/TempDir.h"
+
+namespace wendry {
+namespace {
+
+// FNV-1a over the bytes of every field fed to it.
+class Digest {
+public:
+    template <class T>
+    Digest& operator<<(const T& value) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
+        for (size_t i = 0; i < sizeof value; ++i) hash_ = (hash_ ^ bytes[i]) * 0x100000001B3ull;
+        return *this;
+    }
+    uint64_t Value() const { return hash_; }
+
+private:
+    uint64_t hash_ = 0xCBF29CE484222325ull;
+};
+
+// withDelta false leaves out DeltaTime, which is 0 while a replay stands on its last frame.
+uint64_t WorldDigest(bool withDelta = true) {
+    Digest d;
+    const TGame& g = *Game;
+    d << g.State << g.Level << g.Score << g.HighScore << g.BonusScore << g.AttackTime << g.AttackInterval << g.StateTime
+      << g.BgScroll << g.ConvoyDir << g.ConvoyMinX << g.ConvoyMaxX << g.ConvoyRef.X << g.ConvoyRef.Y << g.Paused
+      << g.GameOver << g.Shockwave.Active << g.Shockwave.X << g.Shockwave.Y << g.Shockwave.Param;
+    for (const TFxPoint& light : g.Lights) d << light.Active << light.X << light.Y;
+    const TShipObj& s = *g.Ship;
+    d << s.X << s.Y << s.Angle << s.Lives << s.Phase << s.LastShotTime << s.SpawnTime << s.TargetY << s.Visible;
+    for (const TEnemyObj* e : g.Enemies)
+        d << e->X << e->Y << e->Angle << e->State << e->Kind << e->AnimPos << e->TimerStart << e->ShotsFired
+          << e->Selected << e->Heading << e->Swing << e->SwingPhase << e->GridPos.X << e->GridPos.Y;
+    for (const TBulletObj* b : g.Bullets) d << b->X << b->Y << b->Speed << b->FromEnemy << b->DX << b->DY;
+    for (const TEnemyMeats* m : g.Meats)
+        for (const TMeatPiece& p : m->Pieces) d << p.X << p.Y << p.Angle << p.Pattern;
+    for (const TParticle* p : g.ParticleEngine->Particles) d << p->X << p->Y << p->Life << p->Color << p->Size;
+    d << RandSeed() << ElapsedMs << PostEffects << ShowFPS;
+    if (withDelta) d << DeltaTime;
+    return d.Value();
+}
+
+uint64_t PictureDigest() {
+    std::vector<uint8_t> rgba;
+    UINT width = 0, height = 0;
+    EXPECT_EQ(Render->Device->ReadPixels(Render->BackBufferSurface, rgba, &width, &height), D3D_OK);
+    Digest d;
+    for (uint8_t byte : rgba) d << byte;
+    return d.Value();
+}
+
+SDL_Event Key(uint32_t type, SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    return e;
+}
+
+SDL_Event Focus(uint8_t event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    return e;
+}
+
+// The scripted game: skip the logos, start a game, fire while sweeping left and right, switch
+// the post effects and the frame rate display, lose and regain the focus, pause and resume,
+// then back to the title and quit with Escape there. Events are typed after the given frame.
+struct Typed {
+    int frame;
+    SDL_Event event;
+};
+
+std::vector<Typed> GameScript() {
+    std::vector<Typed> s = {
+        {5, Key(SDL_KEYDOWN, SDLK_SPACE)},  {6, Key(SDL_KEYUP, SDLK_SPACE)},     // logos -> title
+        {20, Key(SDL_KEYDOWN, SDLK_SPACE)}, {21, Key(SDL_KEYUP, SDLK_SPACE)},   // new game
+        {40, Key(SDL_KEYDOWN, SDLK_SPACE)},                                      // hold fire
+        {700, Key(SDL_KEYUP, SDLK_F2)},     {701, Key(SDL_KEYUP, SDLK_F9)},     // presentation keys
+        {800, Focus(SDL_WINDOWEVENT_FOCUS_LOST)}, {801, Focus(SDL_WINDOWEVENT_FOCUS_GAINED)},
+        {805, Key(SDL_KEYDOWN, SDLK_SPACE)},                                     // fire again after the focus
+        {900, Key(SDL_KEYDOWN, SDLK_ESCAPE)}, {901, Key(SDL_KEYUP, SDLK_ESCAPE)},  // pause
+        {960, Key(SDL_KEYUP, SDLK_SPACE)},  {962, Key(SDL_KEYDOWN, SDLK_SPACE)},  // resume, fire on
+        {1300, Key(SDL_KEYUP, SDLK_ESCAPE)}, {1310, Key(SDL_KEYUP, SDLK_ESCAPE)},  // pause, title
+        {1320, Key(SDL_KEYUP, SDLK_ESCAPE)},                                       // quit
+    };
+    for (int f = 60; f < 1290; f += 100) {
+        const SDL_Keycode key = (f / 100) % 2 ? SDLK_LEFT : SDLK_RIGHT;
+        s.push_back({f, Key(SDL_KEYDOWN, key)});
+        s.push_back({f + 90, Key(SDL_KEYUP, key)});
+    }
+    return s;
+}
+
+// Frame lengths in nanoseconds: 60 Hz with jitter, a slow frame, and two frames in the same
+// millisecond now and then.
+int64_t FrameLength(int frame) {
+    static const int64_t lengths[] = {16666667, 16666666, 17100000, 16200000, 33333333, 16666667, 400000, 16666667};
+    return lengths[frame % 8];
+}
+
+struct ScriptedRun {
+    bool recording = true;
+    bool draw = true;         // the whole program, or the function keys and the game's update only
+    int pictureEvery = 5;
+    int frame = 0;
+    std::vector<Typed> script;
+    size_t next = 0;
+    std::vector<uint64_t> world, pictures;
+    uint64_t lastWorld = 0, heldWorld = 0;
+    int heldFrames = 0;
+    uint32_t bestScore = 0;
+};
+ScriptedRun* Current = nullptr;
+
+void ScriptedProcess() {
+    ScriptedRun& r = *Current;
+    const bool held = ReplayEnded;
+    if (r.draw)
+        AppProcess();
+    else
+        HandleHotkeys();
+    if (held) {
+        // The replay stands on its last frame; a few frames later the viewer presses Escape.
+        r.heldWorld = WorldDigest(false);
+        if (++r.heldFrames == 3) {
+            SDL_Event escape = Key(SDL_KEYUP, SDLK_ESCAPE);
+            SDL_PushEvent(&escape);
+        }
+        return;
+    }
+    r.world.push_back(WorldDigest());
+    r.lastWorld = WorldDigest(false);
+    if (r.draw && r.frame % r.pictureEvery == 0) r.pictures.push_back(PictureDigest());
+    if (Game->Score > r.bestScore) r.bestScore = Game->Score;
+    if (r.recording) {
+        while (r.next < r.script.size() && r.script[r.next].frame == r.frame) SDL_PushEvent(&r.script[r.next++].event);
+        PerfCounter::Advance(FrameLength(r.frame));
+    } else if (r.frame == 35) {
+        // Live keys during the replay change nothing in the game's course (F3 only mutes sounds
+        // that are already off).
+        for (SDL_Keycode key : {SDLK_SPACE, SDLK_LEFT, SDLK_F1, SDLK_F3}) {
+            SDL_Event down = Key(SDL_KEYDOWN, key), up = Key(SDL_KEYUP, key);
+            SDL_PushEvent(&down);
+            SDL_PushEvent(&up);
+        }
+        SDL_Event focus = Focus(SDL_WINDOWEVENT_FOCUS_GAINED);
+        SDL_PushEvent(&focus);
+    }
+    ++r.frame;
+}
+
+void ResetProgramState() {
+    FrameCount = LastFpsTime = LastFrameMs = 0;
+    PerfFrequency = PerfStart = 0;
+    FPS = 0;
+    ElapsedMs = 0;
+    DeltaTime = 0;
+    ResetKeys();
+    PostEffects = true;
+    ShowFPS = false;
+    SoundsEnabled = MusicEnabled = false;
+    MusicName.clear();
+}
+
+void WriteScore(const std::string& path, uint32_t score) {
+    const uint8_t bytes[4] = {uint8_t(score), uint8_t(score >> 8), uint8_t(score >> 16), uint8_t(score >> 24)};
+    WriteFileAtomically(path, bytes, 4);
+}
+
+// The game logic without a render device (see GameWorld), for the long game.
+test::GameWorld* World = nullptr;
+void LogicCreate(HWND) {
+    World->CreateGame();
+    JournalGameCreated();
+}
+void LogicDestroy() { World->DestroyGame(); }
+
+class Replay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetWendryDeviceOptions({true, false});
+        SettingsFileName = dir_.File("config.ini");
+        HighScoreFileName = dir_.File("score.wdr");
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    void TearDown() override {
+        PerfCounter::UseSystem();
+        ClearReplay();
+        SettingsFileName = "config.ini";
+        SetWendryDeviceOptions({});
+        HighScoreFileName = "score.wdr";
+        Current = nullptr;
+    }
+    // Records the scripted run (replayFile null) or plays the file back.
+    void Play(ScriptedRun& run, const char* replayFile) {
+        std::unique_ptr<test::GameWorld> world;
+        if (!run.draw) world = std::make_unique<test::GameWorld>(1, 0, false);
+        World = world.get();
+        ResetProgramState();
+        Current = &run;
+        App = run.draw ? new TTirraApp(AppCreate, ScriptedProcess, AppDestroy)
+                       : new TTirraApp(LogicCreate, ScriptedProcess, LogicDestroy);
+        if (replayFile) {
+            StartReplay(*App, replayFile);
+        } else {
+            PerfCounter::SetManual(1000000000, 987654321);
+            SetRandSeed(0x5EED1234);
+            StartRecording(*App, dir_.Path());
+        }
+        App->Run(640, 480);
+        delete App;
+        App = nullptr;
+        FinishRecording();
+        PerfCounter::UseSystem();
+        World = nullptr;
+    }
+    // Records the script, changes the player's files, replays, and compares.
+    void RecordAndReplay(std::vector<Typed> script, bool draw, int expectedFrames) {
+        WriteScore(dir_.File("score.wdr"), 150);
+        ScriptedRun recorded;
+        recorded.script = std::move(script);
+        recorded.draw = draw;
+        Play(recorded, nullptr);
+        ASSERT_EQ(recorded.frame, expectedFrames) << "the scripted game ends with Escape on the title screen";
+        const std::string last = dir_.File(LastJournalName);
+        ASSERT_TRUE(std::filesystem::exists(last));
+        bestScore_ = recorded.bestScore;
+
+        // The player's files change after the recording; the replay must neither see nor write them.
+        WriteScore(dir_.File("score.wdr"), 99999);
+        test::WriteText(dir_.File("config.ini"), "[sounds]\nenable=0\n");
+        ScriptedRun replayed;
+        replayed.recording = false;
+        replayed.draw = draw;
+        Play(replayed, last.c_str());
+        EXPECT_EQ(ReadHighScoreFile(dir_.File("score.wdr")), 99999u);
+        EXPECT_EQ(test::ReadText(dir_.File("config.ini")), "[sounds]\nenable=0\n");
+        EXPECT_FALSE(std::filesystem::exists(dir_.File(PreviousJournalName))) << "a replay is not recorded";
+
+        ASSERT_EQ(replayed.world.size(), recorded.world.size());
+        for (size_t i = 0; i < recorded.world.size(); ++i)
+            ASSERT_EQ(replayed.world[i], recorded.world[i]) << "the world differs first at frame " << i;
+        ASSERT_EQ(replayed.pictures.size(), recorded.pictures.size());
+        for (size_t i = 0; i < recorded.pictures.size(); ++i)
+            EXPECT_EQ(replayed.pictures[i], recorded.pictures[i]) << "the picture differs at frame " << i * 5;
+        // Held at the end: the world stands still until the live Escape.
+        EXPECT_EQ(replayed.heldFrames, 3);
+        EXPECT_EQ(replayed.heldWorld, recorded.lastWorld);
+    }
+    test::TempDir dir_;
+    uint32_t bestScore_ = 0;
+};
+
+TEST_F(Replay, ALongGamePlaysBackIdenticallyFrameByFrame) {
+    RecordAndReplay(GameScript(), false, 1322);
+    EXPECT_GT(bestScore_, 150u) << "the script should shoot aliens and beat the high score";
+}
+
+TEST_F(Replay, TheWholeProgramShowsTheSamePictures) {
+    // Title, a new game, a few shots while moving, post effects off and on, pause, title, quit.
+    const std::vector<Typed> script = {
+        {2, Key(SDL_KEYDOWN, SDLK_SPACE)},  {3, Key(SDL_KEYUP, SDLK_SPACE)},  {6, Key(SDL_KEYDOWN, SDLK_SPACE)},
+        {7, Key(SDL_KEYUP, SDLK_SPACE)},    {9, Key(SDL_KEYDOWN, SDLK_SPACE)}, {10, Key(SDL_KEYDOWN, SDLK_LEFT)},
+        {24, Key(SDL_KEYUP, SDLK_LEFT)},    {26, Key(SDL_KEYUP, SDLK_F2)},    {30, Key(SDL_KEYUP, SDLK_F2)},
+        {33, Key(SDL_KEYUP, SDLK_ESCAPE)},  {35, Key(SDL_KEYUP, SDLK_ESCAPE)}, {37, Key(SDL_KEYUP, SDLK_ESCAPE)},
+    };
+    RecordAndReplay(script, true, 39);
+}
+
+TEST_F(Replay, EachRunKeepsThePreviousRecording) {
+    test::WriteText(dir_.File(LastJournalName), "the run before");
+    TTirraApp app(nullptr, nullptr, nullptr);
+    StartRecording(app, dir_.Path());
+    FinishRecording();
+    EXPECT_EQ(test::ReadText(dir_.File(PreviousJournalName)), "the run before");
+    // What a run without a game leaves is still a complete file, refused for what it lacks.
+    try {
+        StartReplay(app, dir_.File(LastJournalName));
+        ADD_FAILURE() << "accepted";
+    } catch (const FileError& error) {
+        EXPECT_NE(std::string(error.what()).find(LastJournalName), std::string::npos) << error.what();
+    }
+}
+
+}  // namespace
+}  // namespace wendry
