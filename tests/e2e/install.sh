@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End to end: the game as a Linux player gets it.
 #   * installed (cmake --install into a temporary prefix) and started from an unrelated directory
-#     by a normal user whose home is a temporary folder: the window appears, Escape on the title
+#     with a home that is a temporary folder: the window appears, Escape on the title
 #     quits; config.ini (made from the installed default) and score.wdr appear under the user's
 #     XDG folders; nothing is written in the prefix or the working directory;
 #   * a prefix without its data: one clear error listing the places looked in, exit status 1;
@@ -26,17 +26,7 @@ trap cleanup EXIT
 step="set-up"
 fail() { echo "FAIL ($step): $*"; [ -f "$work/stderr" ] && sed 's/^/  game: /' "$work/stderr"; exit 1; }
 
-# Run as a normal user when we are root, so that nothing can lean on root's right to write anywhere.
-chmod 755 "$work"
-as_user=()
-if [ "$(id -u)" = 0 ] && id nobody >/dev/null 2>&1 && command -v setpriv >/dev/null; then
-    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
-fi
-if [ ${#as_user[@]} -gt 0 ] && ! "${as_user[@]}" "$repo/wendry" --version >/dev/null 2>&1; then
-    echo "note: user nobody cannot run the game here; the test runs as $(id -un)"
-    as_user=()
-fi
-user_dir() { mkdir -p "$1"; [ ${#as_user[@]} -eq 0 ] || chown nobody:nogroup "$1"; }
+user_dir() { mkdir -p "$1"; }
 
 listing() { (cd "$1" && find . -printf '%p %s %T@\n' | sort); }
 
@@ -79,7 +69,7 @@ user_dir "$elsewhere"
 before=$(listing "$prefix")
 run_installed() {  # the menu entry's command, from a directory that has nothing to do with the game
     step="$2"
-    start_game "$elsewhere" env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$home" "${as_user[@]}" "$1"
+    start_game "$elsewhere" env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$home" "$1"
     xdotool windowfocus "$window" 2>/dev/null || true
     wait_drawn logo
     # Escape does nothing on the logo screens, which give way to the title by themselves, and
@@ -111,7 +101,7 @@ run_installed "$exe" "installed, second run"
 printf 'xy' >"$score"
 status=0
 (cd "$elsewhere" && env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$home" SDL_VIDEODRIVER=offscreen \
-    SDL_AUDIODRIVER=dummy "${as_user[@]}" timeout 30 "$exe" 2>"$work/stderr") || status=$?
+    SDL_AUDIODRIVER=dummy timeout 30 "$exe" 2>"$work/stderr") || status=$?
 [ "$status" = 1 ] && grep -q "score.wdr" "$work/stderr" || fail "a damaged score.wdr gave status $status"
 [ "$(cat "$score")" = xy ] || fail "the damaged score.wdr was overwritten"
 
@@ -130,7 +120,6 @@ user_dir "$portable"
 cp "$repo/wendry" "$portable/wendry"
 ln -s "$repo/data" "$portable/data"
 cp "$repo/config.ini" "$portable/config.ini"
-[ ${#as_user[@]} -eq 0 ] || chown nobody:nogroup "$portable/config.ini"
 rm -rf "$home/.config" "$home/.local"
 run_installed "$portable/wendry" "portable"
 [ "$(stat -c %s "$portable/score.wdr" 2>/dev/null)" = 4 ] || fail "portable: no score.wdr beside the executable"

@@ -11,16 +11,30 @@ xvfb_pid=""
 game_pid=""
 
 start_display() {
-    # Xvfb picks a free display itself and writes its number to the file: scripts that run side
-    # by side never share a display (and never find each other's windows).
-    rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 "${1:-1280}x${2:-1024}x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-    [ -s "$work/display" ] || fail "Xvfb did not start"
-    export DISPLAY=":$(head -n 1 "$work/display")"
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-    xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+    # Xvfb takes a display only through its lock file (/tmp/.X<n>-lock, created exclusively) and
+    # exits when another server holds it: a number counts as ours once our own server is still
+    # running after a client reached it. Scripts that run side by side never share a display.
+    local n
+    for n in $(seq $(( 100 + $$ % 100 )) 300); do
+        [ -e "/tmp/.X$n-lock" ] && continue
+        Xvfb ":$n" -screen 0 "${1:-1280}x${2:-1024}x24" -nolisten tcp >/dev/null 2>&1 &
+        xvfb_pid=$!
+        for _ in $(seq 100); do
+            kill -0 "$xvfb_pid" 2>/dev/null || break
+            DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break
+            sleep 0.1
+        done
+        if kill -0 "$xvfb_pid" 2>/dev/null && DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+            sleep 0.2
+            if kill -0 "$xvfb_pid" 2>/dev/null; then
+                export DISPLAY=":$n"
+                return 0
+            fi
+        fi
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    done
+    fail "Xvfb did not start"
 }
 
 stop_display() {
