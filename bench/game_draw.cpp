@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench/support/BenchDevice.h"
 #include "engine/TirraFont.h"
 #include "engine/TirraShader.h"
 #include "engine/TirraTexture.h"
@@ -20,36 +21,28 @@
 #include "particles/ParticleEngine.h"
 #include "platform/base/Random.h"
 #include "platform/window/FrameState.h"
-#include "platform/window/Window.h"
 
 namespace wendry {
 namespace {
 
 struct Scene {
-    std::unique_ptr<Window> window;
-    std::unique_ptr<TTirraRender> render;
+    std::unique_ptr<bench::BenchDevice> device;
+    TTirraRender* render = nullptr;
     std::unique_ptr<TTirraFont> font;
     std::unique_ptr<TTirraTexture> ship, enemy, bullet, background, parts, meats, hud;
     std::unique_ptr<TTirraShader> shader;
     std::unique_ptr<TGame> game;
 
     Scene() {
-        setenv("SDL_VIDEODRIVER", std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "offscreen", 1);
-        D3DWENDRY_OPTIONS options;
-        options.vsync = false;
-        SetWendryDeviceOptions(options);
-        Window::Options windowOptions;
-        windowOptions.visible = false;
-        window = Window::Create(windowOptions);
-        render = std::make_unique<TTirraRender>();
-        render->Initialize(window.get(), 1024, 768);
-        Render = render.get();
-        font = std::make_unique<TTirraFont>(render.get());
+        device = bench::OpenBenchDevice();
+        render = device->render.get();
+        Render = render;
+        font = std::make_unique<TTirraFont>(render);
         font->LoadFromFile("data\\texture\\fnt34.bmp", "data\\font\\fnt34.tef");
         font->Spacing = 1.0f;
         Font = font.get();
         auto load = [&](std::unique_ptr<TTirraTexture>& t, const char* file, int w, int h, int pw = 0, int ph = 0) {
-            t = std::make_unique<TTirraTexture>(render.get());
+            t = std::make_unique<TTirraTexture>(render);
             if (pw)
                 t->LoadPatternFromFile(0, file, w, h, pw, ph, -1);
             else
@@ -71,7 +64,7 @@ struct Scene {
         bullet->LoadFromFile(2, "data\\texture\\bullet.jpg", 4, 8, -1);
         meats->LoadPatternFromFile(1, "data\\texture\\meats_n.tga", 128, 128, 32, 32, -1);
         meats->LoadPatternFromFile(2, "data\\texture\\meats.tga", 128, 128, 32, 32, -1);
-        shader = std::make_unique<TTirraShader>(render.get());
+        shader = std::make_unique<TTirraShader>(render);
         shader->LoadShaders("data\\shader\\vs_normalspecular.bin", "data\\shader\\ps_normalspecular.bin");
         D3DMATRIX projection{};
         render->Device->GetTransform(D3DTS_PROJECTION, &projection);
