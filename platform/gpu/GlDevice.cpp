@@ -112,6 +112,7 @@ bool GlDevice::Initialize(HWND window, const D3DPRESENT_PARAMETERS& params, DWOR
 
     // Shader support needs the translator and this driver compiling what it produces.
     shaders_ = options.shaders && !(flags & D3DCREATE_WENDRY_NOSHADERS) && TranslatorAvailable();
+    shortcuts_ = options.shortcuts;
 
     SetDefaults();
     renderTarget_ = backBuffer_.get();
@@ -462,6 +463,7 @@ HRESULT GlDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration)
     if (declaration && (!gl || gl->Owner() != this)) return D3DERR_INVALIDCALL;
     if (gl == declaration_) return D3D_OK;
     StateChanged();
+    pixelKeyDirty_ = true;  // the vertex colours' types
     Rebind(declaration_, gl);
     return D3D_OK;
 }
@@ -505,6 +507,7 @@ HRESULT GlDevice::SetVertexShader(IDirect3DVertexShader9* shader) {
     if (shader && (!gl || gl->Owner() != this)) return D3DERR_INVALIDCALL;
     if (gl == vertexShader_) return D3D_OK;
     StateChanged();
+    if (!vertexShader_ != !gl) pixelKeyDirty_ = true;  // the vertex colours' range and source
     Rebind(vertexShader_, gl);
     return D3D_OK;
 }

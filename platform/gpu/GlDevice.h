@@ -119,6 +119,17 @@ private:
     HRESULT StoreConstants(T* table, UINT size, UINT width, UINT start, const T* data, UINT count, uint64_t& version);
     bool RefreshPixelKey();
     HRESULT Submit(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t* data, UINT stride);
+    // What the diffuse colours of a draw's vertices allow: every one white, every alpha 255.
+    struct VertexTraits {
+        bool white = true, opaque = true;
+    };
+    VertexTraits ScanVertices(const uint8_t* data, UINT count, UINT stride) const;
+    void UseTraits(const VertexTraits& traits);
+    // Whether the pixels of the next draw provably leave with alpha 1, so that blending whose
+    // result is then the source colour can be left off (llvmpipe draws unblended quads on a
+    // much faster path, and the pixels are the same).
+    bool SourceAlphaIsOne() const;
+    bool BlendPassesSourceAtAlphaOne() const;
     GLint UploadVertices(const uint8_t* data, size_t bytes, UINT stride);
     void DrawArrays(GLenum mode, GLint first, GLsizei count);
 
@@ -126,6 +137,7 @@ private:
     HWND window_ = nullptr;
     void* context_ = nullptr;  // SDL_GLContext
     bool shaders_ = false;
+    bool shortcuts_ = true;
     UINT width_ = 0, height_ = 0;
 
     // The back buffer and the depth buffer every target shares.
@@ -170,6 +182,10 @@ private:
     GlProgram* program_ = nullptr;
     const GlVertexDeclaration* attributeDeclaration_ = nullptr;
     UINT attributeStride_ = 0;
+
+    bool blendOff_ = false;  // blending asked for but left off (SourceAlphaIsOne)
+    VertexTraits appliedTraits_{};  // of the draw the GL state was applied for
+    VertexTraits pendingTraits_{};
 
     // Merged draws waiting for GL.
     std::vector<uint8_t> staging_;

@@ -38,8 +38,10 @@ HRESULT GlDevice::Submit(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8
     const bool merge = pendingVertices_ > 0 && Mergeable(type) && type == pendingType_ && stride == pendingStride_ &&
                        stagingUsed_ + bytes <= staging_.size();
     if (!merge) FlushPending();
+    const VertexTraits traits = ScanVertices(data, count, stride);
     if (bytes > staging_.size()) {
         // Too big to stage: straight to the stream buffer.
+        UseTraits(traits);
         ApplyState();
         if (feedbackUnits_) feedback_.Copy(*renderTarget_->Container(), feedbackUnits_);
         const GLint first = UploadVertices(data, bytes, stride);
@@ -47,6 +49,9 @@ HRESULT GlDevice::Submit(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8
         return D3D_OK;
     }
     std::memcpy(staging_.data() + stagingUsed_, data, bytes);
+    if (stagingUsed_ == 0) pendingTraits_ = traits;
+    pendingTraits_.white = pendingTraits_.white && traits.white;
+    pendingTraits_.opaque = pendingTraits_.opaque && traits.opaque;
     stagingUsed_ += bytes;
     pendingVertices_ += count;
     pendingType_ = type;
@@ -60,6 +65,7 @@ void GlDevice::FlushPending() {
     const UINT count = pendingVertices_;
     pendingVertices_ = 0;
     MakeCurrent();
+    UseTraits(pendingTraits_);
     ApplyState();
     if (feedbackUnits_) feedback_.Copy(*renderTarget_->Container(), feedbackUnits_);
     const GLint first = UploadVertices(staging_.data(), stagingUsed_, pendingStride_);
@@ -67,10 +73,38 @@ void GlDevice::FlushPending() {
     DrawArrays(GlMode(pendingType_), first, GLsizei(count));
 }
 
+GlDevice::VertexTraits GlDevice::ScanVertices(const uint8_t* data, UINT count, UINT stride) const {
+    VertexTraits traits;
+    if (!shortcuts_) return VertexTraits{false, false};
+    const int offset = declaration_->DiffuseOffset();
+    if (offset < 0) return traits;  // no diffuse colour: the fixed-function default is white
+    if (offset == GlVertexDeclaration::kNoColorBytes) return VertexTraits{false, false};
+    const uint8_t* colour = data + offset;
+    uint32_t all = 0xFFFFFFFFu, alphas = 0xFF000000u;
+    for (UINT i = 0; i < count; ++i, colour += stride) {
+        uint32_t value;
+        std::memcpy(&value, colour, sizeof value);
+        all &= value;
+        alphas &= value;
+    }
+    traits.white = all == 0xFFFFFFFFu;
+    traits.opaque = alphas == 0xFF000000u;
+    return traits;
+}
+
+void GlDevice::UseTraits(const VertexTraits& traits) {
+    if (traits.white == appliedTraits_.white && traits.opaque == appliedTraits_.opaque) return;
+    appliedTraits_ = traits;
+    // The fixed-function variant and the blending may depend on them.
+    dirty_ = true;
+    pixelKeyDirty_ = true;
+}
+
 void GlDevice::DrawArrays(GLenum mode, GLint first, GLsizei count) {
     if (!program_ || !program_->name) return;  // a program that did not link draws nothing
     glDrawArrays(mode, first, count);
     ++stats_.glDrawCalls;
+    if (blendOff_) ++stats_.unblendedDraws;
 }
 
 GLint GlDevice::UploadVertices(const uint8_t* data, size_t bytes, UINT stride) {
