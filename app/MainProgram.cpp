@@ -88,6 +88,7 @@ void AppCreate(HWND Wnd) {
         throw Exception(
             "The graphics device could not be created: Tirra Wendry needs OpenGL 3.3 (core profile). "
             "Update the graphics driver, or run with Mesa's software renderer (LIBGL_ALWAYS_SOFTWARE=1).");
+    if (!Render->VertexBuffer) throw Exception("The graphics device could not create its vertex buffer.");
 
     D3DCAPS9 caps{};
     ShadersAvailable = Render->Device->GetDeviceCaps(&caps) == D3D_OK &&
@@ -133,6 +134,9 @@ void AppCreate(HWND Wnd) {
         ShaderBloom->LoadPixelShader("data\\shader\\ps_bloom.bin");
         ShaderShockwave = new TTirraShader(Render);
         ShaderShockwave->LoadPixelShader("data\\shader\\ps_shockwave.bin");
+        // A shader the device refuses would leave its effect silently missing.
+        for (const TTirraShader* shader : {ShaderNormalSpecular, ShaderBloom, ShaderShockwave})
+            if (!shader->Error.empty()) throw Exception(shader->Error);
 
         // The normal-and-specular vertex shader transforms with the device's own pixel-to-clip
         // projection, handed over unchanged in c0..c3.

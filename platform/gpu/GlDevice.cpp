@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/gpu/GlDirect3D.h"
@@ -482,8 +483,10 @@ HRESULT GlDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexShade
     GlShaderCode code;
     std::string error;
     const size_t count = tokenCount ? tokenCount : size_t(1) << 20;
-    if (!CompileShaderCode(shader::Stage::Vertex, function, count, programs_.NewShaderId(), code, error))
+    if (!CompileShaderCode(shader::Stage::Vertex, function, count, programs_.NewShaderId(), code, error)) {
+        std::fprintf(stderr, "GL device: vertex shader refused: %s\n", error.c_str());
         return D3DERR_INVALIDCALL;
+    }
     *shader = new GlVertexShader(this, std::move(code));
     return D3D_OK;
 }
@@ -496,8 +499,10 @@ HRESULT GlDevice::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9
     GlShaderCode code;
     std::string error;
     const size_t count = tokenCount ? tokenCount : size_t(1) << 20;
-    if (!CompileShaderCode(shader::Stage::Pixel, function, count, programs_.NewShaderId(), code, error))
+    if (!CompileShaderCode(shader::Stage::Pixel, function, count, programs_.NewShaderId(), code, error)) {
+        std::fprintf(stderr, "GL device: pixel shader refused: %s\n", error.c_str());
         return D3DERR_INVALIDCALL;
+    }
     *shader = new GlPixelShader(this, std::move(code));
     return D3D_OK;
 }
