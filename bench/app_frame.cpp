@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -110,6 +111,37 @@ void BM_Frame(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame)->Arg(kPlain)->Arg(kPostEffects)->Arg(kShockwave)->ArgNames({"mode"})->Unit(benchmark::kMillisecond)
     ->MinTime(0.5)->UseManualTime();
+
+// The title screen as a player sees it: presentation paced to the display (vsync, or our own
+// sleep where the system gives none), frames driven by the real clock. Counters: the main
+// thread's own processor time per frame beside the frame's wall time; a thread that slept while
+// it waited for the display uses much less of the first than of the second.
+void BM_TitleScreenPaced(benchmark::State& state) {
+    Prepare();
+    SetWendryDeviceOptions({true, true});
+    auto window = Window::Create({"Tirra Wendry", 1024, 768, false});
+    AppCreate(window.get());
+    KeyReleased[VK_SPACE] = 1;  // past the logo screens
+    for (int i = 0; i < 30; ++i) Step();
+    KeyDown[VK_SPACE] = 0;
+    auto threadSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    };
+    const double cpuStart = threadSeconds();
+    const auto start = Clock::now();
+    for (auto _ : state) {
+        ElapsedMs += 16;
+        DeltaTime = 0.016f;
+        AppProcess();
+    }
+    const double frames = double(state.iterations());
+    state.counters["cpu_ms/frame"] = (threadSeconds() - cpuStart) * 1000.0 / frames;
+    state.counters["wall_ms/frame"] = Milliseconds(start) / frames;
+    AppDestroy();
+}
+BENCHMARK(BM_TitleScreenPaced)->Unit(benchmark::kMillisecond)->Iterations(120)->UseRealTime();
 
 // --- start-up, measured in child processes ---
 
