@@ -373,8 +373,18 @@ HRESULT GlDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
     GlTexture* gl = As<GlTexture>(texture);
     if (texture && (!gl || gl->Owner() != this)) return D3DERR_INVALIDCALL;
     if (textures_[stage] == gl) return D3D_OK;
-    StateChanged();
-    if (!textures_[stage] != !gl) pixelKeyDirty_ = true;
+    FlushPending();
+    ++stats_.stateChanges;
+    // Swapping one texture for another of the same kind (both with alpha or both without, and
+    // neither the current target) changes nothing but the binding: sprites alternating between
+    // textures then cost a bind per draw, not the whole state.
+    const GlTexture* old = textures_[stage];
+    const GlTexture* target = renderTarget_->Container();
+    if (old && gl && old->HasAlpha() == gl->HasAlpha() && old != target && gl != target)
+        texturesDirty_ = true;
+    else
+        dirty_ = true;
+    if (!old != !gl) pixelKeyDirty_ = true;
     Rebind(textures_[stage], gl);
     return D3D_OK;
 }

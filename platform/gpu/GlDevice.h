@@ -114,6 +114,7 @@ private:
     void StateChanged();
     void ApplyState();
     void ApplySamplers();
+    void BindTextures();
     void SetupAttributes(UINT stride);
     template <class T>
     HRESULT StoreConstants(T* table, UINT size, UINT width, UINT start, const T* data, UINT count, uint64_t& version);
@@ -175,6 +176,8 @@ private:
     // What GL has been told.
     bool dirty_ = true;
     bool samplersDirty_ = true;
+    bool texturesDirty_ = false;  // only texture bindings changed (a cheaper ApplyState)
+    GLuint boundTextures_[8] = {};  // what each unit has bound; ~0 when unknown
     bool attributesDirty_ = true;
     bool pixelKeyDirty_ = true;
     GlPixelKey pixelKey_{};

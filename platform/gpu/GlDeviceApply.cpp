@@ -151,7 +151,10 @@ void GlDevice::ApplySamplers() {
 }
 
 void GlDevice::ApplyState() {
-    if (!dirty_) return;
+    if (!dirty_) {
+        if (texturesDirty_) BindTextures();
+        return;
+    }
     dirty_ = false;
     MakeCurrent();
     const DWORD* rs = renderStates_;
@@ -254,19 +257,32 @@ void GlDevice::ApplyState() {
         glVertexAttrib4f(kAttribColor0, 0, 0, 0, 1);
 
     if (samplersDirty_) ApplySamplers();
+    for (int s = 0; s < 8; ++s) {
+        glBindSampler(GLuint(s), samplers_[s]);
+        boundTextures_[s] = ~0u;  // anything may have been bound since
+    }
+    BindTextures();
+    if (declaration_ != attributeDeclaration_) attributesDirty_ = true;
+}
+
+void GlDevice::BindTextures() {
+    texturesDirty_ = false;
     feedbackUnits_ = 0;
     GlTexture* target = renderTarget_->Container();
     for (int s = 0; s < 8; ++s) {
-        glActiveTexture(GLenum(GL_TEXTURE0 + s));
-        GLuint name = textures_[s] ? textures_[s]->Name() : 0;
+        const GLuint name = textures_[s] ? textures_[s]->Name() : 0;
         // Sampling the texture being drawn into is undefined in GL: such a stage reads a copy
-        // of the target taken just before the draw (CopyFeedback).
-        if (target && textures_[s] == target) feedbackUnits_ |= 1 << s;
+        // of the target taken just before the draw (GlFeedbackCopy), which takes the unit.
+        if (target && textures_[s] == target) {
+            feedbackUnits_ |= 1 << s;
+            boundTextures_[s] = ~0u;
+        }
+        if (boundTextures_[s] == name) continue;
+        glActiveTexture(GLenum(GL_TEXTURE0 + s));
         glBindTexture(GL_TEXTURE_2D, name);
-        glBindSampler(GLuint(s), samplers_[s]);
+        boundTextures_[s] = name;
     }
     glActiveTexture(GL_TEXTURE0);
-    if (declaration_ != attributeDeclaration_) attributesDirty_ = true;
 }
 
 }  // namespace wendry::gpu

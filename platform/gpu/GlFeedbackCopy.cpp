@@ -8,6 +8,11 @@ namespace wendry::gpu {
 
 void GlFeedbackCopy::Copy(const GlTexture& target, int units) {
     const unsigned w = target.Width(), h = target.Height();
+    // The copy goes through unit 0, whose own texture is put back afterwards unless unit 0 is
+    // one of those that read the copy.
+    GLint unit0 = 0;
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &unit0);
     if (!texture_ || width_ != w || height_ != h || alpha_ != target.HasAlpha()) {
         if (!texture_) glGenTextures(1, &texture_);
         glBindTexture(GL_TEXTURE_2D, texture_);
@@ -21,6 +26,7 @@ void GlFeedbackCopy::Copy(const GlTexture& target, int units) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target.Framebuffer());
     glBindTexture(GL_TEXTURE_2D, texture_);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, GLsizei(w), GLsizei(h));
+    glBindTexture(GL_TEXTURE_2D, GLuint(unit0));
     for (int s = 0; s < 8; ++s) {
         if (!(units & (1 << s))) continue;
         glActiveTexture(GLenum(GL_TEXTURE0 + s));

@@ -11,7 +11,8 @@ class GlTexture;
 class GlFeedbackCopy {
 public:
     // Copies the target's contents and binds the copy to every texture unit in `units` (a bit
-    // per unit). Leaves texture unit 0 active and GL_READ_FRAMEBUFFER bound to the target.
+    // per unit); other units keep their textures. Leaves texture unit 0 active and
+    // GL_READ_FRAMEBUFFER bound to the target.
     void Copy(const GlTexture& target, int units);
     // Deletes the copy (the context must be current).
     void Destroy();
