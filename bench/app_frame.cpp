@@ -77,7 +77,8 @@ void BM_Frame(benchmark::State& state) {
     } else {
         Game->NewGame();
         for (int i = 0; i < 180; ++i) Step();  // three seconds of play: chargers, bullets, debris
-        uint64_t calls = 0, glDraws = 0, frames = 0;
+        for (int i = 0; i < 3; ++i) reference->DrawFrame(100, 100, mode != kPlain, mode == kShockwave);  // compiled
+        uint64_t calls = 0, glDraws = 0, frames = 0, quadsDrawn = 0;
         double deviceMs = 0, referenceMs = 0;
         for (auto _ : state) {
             if (mode == kShockwave) Game->Shockwave = {true, 0.5f, 0.5f, 0.1f};
@@ -95,12 +96,14 @@ void BM_Frame(benchmark::State& state) {
             const int passes = mode == kShockwave ? 2 : mode == kPostEffects ? 1 : 0;
             const int particles = int(Game->ParticleEngine->Particles.size());
             const int sprites = std::max(0, quads - 1 - passes - particles);
+            quadsDrawn += uint64_t(quads);
             start = Clock::now();
             reference->DrawFrame(sprites, particles, mode != kPlain, mode == kShockwave);
             referenceMs += Milliseconds(start);
         }
         state.counters["draws/frame"] = frames ? double(calls) / frames : 0;
         state.counters["glDraws/frame"] = frames ? double(glDraws) / frames : 0;
+        state.counters["quads/frame"] = frames ? double(quadsDrawn) / frames : 0;
         state.counters["device_ms"] = frames ? deviceMs / frames : 0;
         state.counters["gl_ms"] = frames ? referenceMs / frames : 0;
         state.counters["ratio"] = referenceMs > 0 ? deviceMs / referenceMs : 0;
@@ -110,7 +113,7 @@ void BM_Frame(benchmark::State& state) {
     AppDestroy();
 }
 BENCHMARK(BM_Frame)->Arg(kPlain)->Arg(kPostEffects)->Arg(kShockwave)->ArgNames({"mode"})->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5)->UseManualTime();
+    ->MinTime(2.0)->UseManualTime();
 
 // The title screen as a player sees it: presentation paced to the display (vsync, or our own
 // sleep where the system gives none), frames driven by the real clock. Counters: the main
