@@ -66,7 +66,7 @@ mov oC0, r0
 
 struct Scene {
     const char* name;
-    bool alphaTexture;      // A8R8G8B8 with varying alpha instead of X8R8G8B8
+    int alphaTexture;       // 0: X8R8G8B8; 1: A8R8G8B8 with varying alpha; 2: with alpha 255
     D3DCOLOR color;         // vertex colour of the drawn quad
     DWORD src, dst;         // blend factors (blending on)
     const char* pixelShader;
@@ -74,17 +74,19 @@ struct Scene {
 };
 
 const Scene kScenes[] = {
-    {"opaque texture, white vertices", false, 0xFFFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, nullptr, true},
-    {"opaque texture, tinted vertices", false, 0xFF8040C0, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, nullptr, true},
-    {"opaque texture, ONE/ZERO", false, 0xFFFFFFFF, D3DBLEND_ONE, D3DBLEND_ZERO, nullptr, true},
-    {"opaque texture, translucent vertices", false, 0xFEFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, nullptr,
+    {"opaque texture, white vertices", 0, 0xFFFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, nullptr, true},
+    {"opaque texture, tinted vertices", 0, 0xFF8040C0, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, nullptr, true},
+    {"opaque texture, ONE/ZERO", 0, 0xFFFFFFFF, D3DBLEND_ONE, D3DBLEND_ZERO, nullptr, true},
+    {"opaque texture, translucent vertices", 0, 0xFEFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, nullptr,
      false},
-    {"texture with alpha, white vertices", true, 0xFFFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, nullptr, false},
-    {"opaque texture, additive", false, 0xFFFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_ONE, nullptr, false},
-    {"shader writing alpha 1", true, 0x80FFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kAlphaOneShader, true},
-    {"shader passing texture alpha", true, 0xFFFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kTextureAlphaShader,
+    {"A8R8G8B8 texture with alpha 255 throughout", 2, 0xFFFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, nullptr,
+     true},
+    {"texture with alpha, white vertices", 1, 0xFFFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, nullptr, false},
+    {"opaque texture, additive", 0, 0xFFFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_ONE, nullptr, false},
+    {"shader writing alpha 1", 1, 0x80FFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kAlphaOneShader, true},
+    {"shader passing texture alpha", 1, 0xFFFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kTextureAlphaShader,
      false},
-    {"shader overwriting alpha 1", true, 0xFFFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA,
+    {"shader overwriting alpha 1", 1, 0xFFFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA,
      kOverwrittenAlphaShader, false},
 };
 
@@ -129,14 +131,15 @@ Frame Draw(const Scene& scene, bool shortcuts) {
     device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
     device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
 
-    auto texture = [&](bool alpha, uint32_t seed) {
+    auto texture = [&](int alpha, uint32_t seed) {
         IDirect3DTexture9* t = nullptr;
         device->CreateTexture(64, 64, 1, 0, alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &t, nullptr);
+        const uint32_t opaque = alpha == 2 ? 0xFF000000u : 0u;
         D3DLOCKED_RECT locked{};
         t->LockRect(0, &locked, nullptr, 0);
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x)
-                static_cast<uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] = Noise(seed + y * 64 + x);
+                static_cast<uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] = Noise(seed + y * 64 + x) | opaque;
         t->UnlockRect(0);
         return t;
     };
@@ -148,7 +151,7 @@ Frame Draw(const Scene& scene, bool shortcuts) {
         device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(Vertex));
     };
 
-    IDirect3DTexture9* background = texture(false, 7);
+    IDirect3DTexture9* background = texture(0, 7);
     IDirect3DTexture9* drawn = texture(scene.alphaTexture, 1000);
     device->BeginScene();
     device->SetTexture(0, background);

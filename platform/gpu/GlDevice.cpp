@@ -375,12 +375,12 @@ HRESULT GlDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
     if (textures_[stage] == gl) return D3D_OK;
     FlushPending();
     ++stats_.stateChanges;
-    // Swapping one texture for another of the same kind (both with alpha or both without, and
-    // neither the current target) changes nothing but the binding: sprites alternating between
+    // Swapping one texture for another of the same kind (both opaque or both not, and neither
+    // the current target) changes nothing but the binding: sprites alternating between
     // textures then cost a bind per draw, not the whole state.
     const GlTexture* old = textures_[stage];
     const GlTexture* target = renderTarget_->Container();
-    if (old && gl && old->HasAlpha() == gl->HasAlpha() && old != target && gl != target)
+    if (old && gl && old->AlphaIsOne() == gl->AlphaIsOne() && old != target && gl != target)
         texturesDirty_ = true;
     else
         dirty_ = true;

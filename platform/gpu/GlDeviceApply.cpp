@@ -108,8 +108,8 @@ bool GlDevice::SourceAlphaIsOne() const {
             switch (arg & D3DTA_SELECTMASK) {
             case D3DTA_DIFFUSE: return diffuseOne;
             case D3DTA_CURRENT: return current;
-            // Textures without alpha (X8R8G8B8, stored RGB) sample alpha 1.
-            case D3DTA_TEXTURE: return textured && !textures_[s]->HasAlpha();
+            // Textures without alpha (X8R8G8B8, stored RGB) or with alpha 255 throughout.
+            case D3DTA_TEXTURE: return textured && textures_[s]->AlphaIsOne();
             case D3DTA_TFACTOR: return (renderStates_[D3DRS_TEXTUREFACTOR] >> 24) == 0xFF;
             case D3DTA_CONSTANT: return (ts[D3DTSS_CONSTANT] >> 24) == 0xFF;
             default: return false;

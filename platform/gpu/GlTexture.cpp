@@ -49,6 +49,7 @@ GlTexture* GlTexture::Create(GlDevice* device, UINT width, UINT height, UINT lev
     }
     texture->locked_.assign(texture->levels_, 0);
     texture->readOnly_.assign(texture->levels_, 0);
+    texture->levelOpaque_.assign(texture->levels_, 0);
 
     // X8R8G8B8 is stored without alpha, so sampling and blending read alpha as 1.
     const GLint internal = texture->HasAlpha() ? GL_RGBA8 : GL_RGB8;
@@ -154,7 +155,15 @@ HRESULT GlTexture::UnlockRect(UINT level) {
     glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(LevelWidth(level)),
                     static_cast<GLsizei>(LevelHeight(level)), GL_BGRA, GL_UNSIGNED_BYTE, copies_[level].data());
     if (level == 0 && (usage_ & D3DUSAGE_AUTOGENMIPMAP) && glLevels_ > 1) glGenerateMipmap(GL_TEXTURE_2D);
-    device_->InvalidateBindings();
+    if (HasAlpha()) {
+        uint8_t alphas = 0xFF;
+        const std::vector<uint8_t>& texels = copies_[level];
+        for (size_t i = 3; i < texels.size(); i += 4) alphas &= texels[i];
+        opaqueLevels_ -= levelOpaque_[level];
+        levelOpaque_[level] = alphas == 0xFF ? 1 : 0;
+        opaqueLevels_ += levelOpaque_[level];
+    }
+    device_->InvalidateBindings();  // also makes the device look at AlphaIsOne again
     device_->CountTextureUpload();
     return D3D_OK;
 }
