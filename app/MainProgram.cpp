@@ -66,6 +66,7 @@ void AppCreate(HWND Wnd) {
         throw Exception(
             "The graphics device could not be created: Tirra Wendry needs OpenGL 3.3 (core profile). "
             "Update the graphics driver, or run with Mesa's software renderer (LIBGL_ALWAYS_SOFTWARE=1).");
+    if (!Render->VertexBuffer) throw Exception("The graphics device could not create its vertex buffer.");
 
     LoadAssets(Wnd, true);
     Game = new TGame;  // uses Render and TexParts

@@ -1,36 +1,49 @@
 // One whole frame of the program as AppProcess runs it (function keys, world step, drawing,
 // post effects, presentation) in a busy scene on the real GL device (llvmpipe when headless):
-// with post effects, without them, and with the shockwave pass. Counters: device draw calls and
-// GL draws per frame, and the process's peak memory. A second benchmark times start-up: from
-// the window's creation through AppCreate to the first presented frame.
+// with post effects, without them, and with the shockwave pass. Each frame is followed by a
+// frame of the same shape written directly in GL (bench/support/GlReference: clear, background,
+// as many sprites and particles as the game drew, bloom, shockwave, presentation) and the ratio
+// of the two is printed. The reference draws its own sprites (32 x 32 scattered over the frame)
+// and does no world step, so the ratio is an upper bound of what the device itself adds.
+// Counters: device draw calls and GL draws per frame, the process's peak memory.
+// A second benchmark times start-up: from the window's creation through AppCreate to the first
+// presented frame, beside a bare SDL window with a GL 3.3 context presenting one frame. Each runs
+// in a fresh child process (this program run again), so the peak memory of each is its own.
 // Runs from the repository root (it loads data/); headless on SDL's offscreen driver unless
 // SDL_VIDEODRIVER says otherwise. Presentation is not paced (vsync off).
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <ctime>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "app/MainProgram.h"
 #include "app/Settings.h"
+#include "bench/support/BenchDevice.h"
+#include "bench/support/GlReference.h"
 #include "engine/TirraRender.h"
 #include "game/Assets.h"
 #include "game/Game.h"
+#include "particles/ParticleEngine.h"
 #include "platform/base/Random.h"
 
 namespace wendry {
 namespace {
 
-double PeakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::time_point from) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
 }
 
 void Prepare() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    bench::UseHeadlessDrivers();
     SetWendryDeviceOptions({true, false});
     SettingsFileName = "/tmp/wendry-bench-no-settings/config.ini";  // missing: shutdown writes nothing
     HighScoreFileName = "/tmp/wendry-bench-score.wdr";
@@ -56,45 +69,146 @@ void BM_Frame(benchmark::State& state) {
     PostEffects = mode != kPlain;
     auto window = Window::Create({"Tirra Wendry", 1024, 768, false});
     AppCreate(window.get());
+    auto reference = bench::GlReference::Create();
     if (mode != kPlain && !ShadersAvailable) {
         state.SkipWithError("no shader support on this device");
+    } else if (!reference) {
+        state.SkipWithError("no GL reference context");
     } else {
         Game->NewGame();
         for (int i = 0; i < 180; ++i) Step();  // three seconds of play: chargers, bullets, debris
-        uint64_t calls = 0, glDraws = 0, frames = 0;
+        for (int i = 0; i < 3; ++i) reference->DrawFrame(100, 100, mode != kPlain, mode == kShockwave);  // compiled
+        uint64_t calls = 0, glDraws = 0, frames = 0, quadsDrawn = 0;
+        double deviceMs = 0, referenceMs = 0;
         for (auto _ : state) {
             if (mode == kShockwave) Game->Shockwave = {true, 0.5f, 0.5f, 0.1f};
+            auto start = Clock::now();
             Step();
+            const double ms = Milliseconds(start);
+            deviceMs += ms;
+            state.SetIterationTime(ms / 1000.0);
             const D3DWENDRY_STATS stats = Render->Device->GetLastFrameStats();
             calls += stats.drawPrimitiveCalls;
             glDraws += stats.glDrawCalls;
             ++frames;
+            // The same number of quads: the background, the particles, every other sprite.
+            const int quads = int(stats.vertices / 6);
+            const int passes = mode == kShockwave ? 2 : mode == kPostEffects ? 1 : 0;
+            const int particles = int(Game->ParticleEngine->Particles.size());
+            const int sprites = std::max(0, quads - 1 - passes - particles);
+            quadsDrawn += uint64_t(quads);
+            start = Clock::now();
+            reference->DrawFrame(sprites, particles, mode != kPlain, mode == kShockwave);
+            referenceMs += Milliseconds(start);
         }
         state.counters["draws/frame"] = frames ? double(calls) / frames : 0;
         state.counters["glDraws/frame"] = frames ? double(glDraws) / frames : 0;
-        state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
-        state.counters["peakMB"] = PeakMegabytes();
+        state.counters["quads/frame"] = frames ? double(quadsDrawn) / frames : 0;
+        state.counters["device_ms"] = frames ? deviceMs / frames : 0;
+        state.counters["gl_ms"] = frames ? referenceMs / frames : 0;
+        state.counters["ratio"] = referenceMs > 0 ? deviceMs / referenceMs : 0;
+        state.counters["peakMB"] = bench::PeakMebibytes();
     }
+    reference.reset();
     AppDestroy();
 }
 BENCHMARK(BM_Frame)->Arg(kPlain)->Arg(kPostEffects)->Arg(kShockwave)->ArgNames({"mode"})->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5)->UseRealTime();
+    ->MinTime(2.0)->UseManualTime();
 
-void BM_StartToFirstFrame(benchmark::State& state) {
+// The title screen as a player sees it: presentation paced to the display (vsync, or our own
+// sleep where the system gives none), frames driven by the real clock. Counters: the main
+// thread's own processor time per frame beside the frame's wall time; a thread that slept while
+// it waited for the display uses much less of the first than of the second.
+void BM_TitleScreenPaced(benchmark::State& state) {
     Prepare();
-    PostEffects = true;
+    SetWendryDeviceOptions({true, true});
+    auto window = Window::Create({"Tirra Wendry", 1024, 768, false});
+    AppCreate(window.get());
+    KeyReleased[VK_SPACE] = 1;  // past the logo screens
+    for (int i = 0; i < 30; ++i) Step();
+    KeyDown[VK_SPACE] = 0;
+    auto threadSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    };
+    const double cpuStart = threadSeconds();
+    const auto start = Clock::now();
     for (auto _ : state) {
+        ElapsedMs += 16;
+        DeltaTime = 0.016f;
+        AppProcess();
+    }
+    const double frames = double(state.iterations());
+    state.counters["cpu_ms/frame"] = (threadSeconds() - cpuStart) * 1000.0 / frames;
+    state.counters["wall_ms/frame"] = Milliseconds(start) / frames;
+    AppDestroy();
+}
+BENCHMARK(BM_TitleScreenPaced)->Unit(benchmark::kMillisecond)->Iterations(120)->UseRealTime();
+
+// --- start-up, measured in child processes ---
+
+constexpr const char* kChildVariable = "WENDRY_BENCH_STARTUP";
+
+// In the child: one start-up of the kind asked, printed as "startup <ms> <peak MiB>".
+void RunStartupChild(const std::string& kind) {
+    Prepare();
+    const auto start = Clock::now();
+    if (kind == "game") {
         auto window = Window::Create({"Tirra Wendry", 1024, 768, false});
         AppCreate(window.get());
         AppProcess();
-        state.PauseTiming();
+        const double ms = Milliseconds(start);
+        std::printf("startup %.3f %.3f\n", ms, bench::PeakMebibytes());
+        std::fflush(stdout);
         AppDestroy();
-        window.reset();
-        state.ResumeTiming();
+    } else {
+        // The floor: a window, a 3.3 core context, one cleared frame presented.
+        if (!bench::PresentBareFrame()) std::exit(1);
+        std::printf("startup %.3f %.3f\n", Milliseconds(start), bench::PeakMebibytes());
+        std::fflush(stdout);
     }
-    state.counters["peakMB"] = PeakMegabytes();
+    std::exit(0);
 }
-BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Runs this program again as a start-up child; false when it did not report.
+bool StartupInChild(const char* kind, double& ms, double& peak) {
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return false;
+    const std::string command = std::string(kChildVariable) + "=" + kind + " '" + self +
+                                "' --benchmark_filter=BM_StartToFirstFrame 2>/dev/null";
+    FILE* child = popen(command.c_str(), "r");
+    if (!child) return false;
+    char line[256];
+    bool found = false;
+    while (std::fgets(line, sizeof line, child))
+        if (std::sscanf(line, "startup %lf %lf", &ms, &peak) == 2) found = true;
+    return pclose(child) == 0 && found;
+}
+
+void BM_StartToFirstFrame(benchmark::State& state) {
+    if (const char* kind = std::getenv(kChildVariable)) RunStartupChild(kind);
+    double gameMs = 0, bareMs = 0, gamePeak = 0, barePeak = 0;
+    for (auto _ : state) {
+        double ms = 0, peak = 0, bare = 0, barePeakNow = 0;
+        if (!StartupInChild("game", ms, peak) || !StartupInChild("bare", bare, barePeakNow)) {
+            state.SkipWithError("a start-up child failed");
+            return;
+        }
+        state.SetIterationTime(ms / 1000.0);
+        gameMs += ms;
+        bareMs += bare;
+        gamePeak = std::max(gamePeak, peak);
+        barePeak = std::max(barePeak, barePeakNow);
+    }
+    const double n = double(state.iterations());
+    state.counters["game_ms"] = gameMs / n;
+    state.counters["bare_ms"] = bareMs / n;
+    state.counters["ratio"] = bareMs > 0 ? gameMs / bareMs : 0;
+    state.counters["peakMB"] = gamePeak;
+    state.counters["bare_peakMB"] = barePeak;
+}
+BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 }  // namespace
 }  // namespace wendry

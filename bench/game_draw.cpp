@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench/support/BenchDevice.h"
 #include "engine/TirraFont.h"
 #include "engine/TirraShader.h"
 #include "engine/TirraTexture.h"
@@ -20,28 +21,20 @@
 #include "particles/ParticleEngine.h"
 #include "platform/base/Random.h"
 #include "platform/window/FrameState.h"
-#include "platform/window/Window.h"
 
 namespace wendry {
 namespace {
 
 struct Scene {
-    std::unique_ptr<Window> window;
-    std::unique_ptr<TTirraRender> render;
+    std::unique_ptr<bench::BenchDevice> device;
+    TTirraRender* render = nullptr;
     TTirraShader* shader = nullptr;  // the sprite shader of the asset table, switched per run
     std::unique_ptr<TGame> game;
 
     Scene() {
-        setenv("SDL_VIDEODRIVER", std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "offscreen", 1);
-        D3DWENDRY_OPTIONS options;
-        options.vsync = false;
-        SetWendryDeviceOptions(options);
-        Window::Options windowOptions;
-        windowOptions.visible = false;
-        window = Window::Create(windowOptions);
-        render = std::make_unique<TTirraRender>();
-        render->Initialize(window.get(), 1024, 768);
-        Render = render.get();
+        device = bench::OpenBenchDevice();
+        render = device->render.get();
+        Render = render;
         LoadAssets(nullptr, false);  // the asset table without sound
         shader = ShaderNormalSpecular;
         render->SetBlendMode(bmSrcAlpha);

@@ -16,11 +16,11 @@
 #include <memory>
 #include <new>
 
+#include "bench/support/BenchDevice.h"
 #include "engine/TirraRender.h"
 #include "engine/TirraTexture.h"
 #include "particles/ParticleEngine.h"
 #include "platform/base/Random.h"
-#include "platform/window/Window.h"
 
 namespace {
 size_t g_allocations = 0;
@@ -48,37 +48,31 @@ constexpr double kFrame = 1.0 / 60.0;
 const int kSteadyFrames = 90;  // 1.5 s: longer than a particle's 1 s life
 
 struct Scene {
-    std::unique_ptr<Window> window;
-    std::unique_ptr<TTirraRender> render;
+    std::unique_ptr<bench::BenchDevice> device;
+    TTirraRender* render = nullptr;
     std::unique_ptr<TTirraTexture> sheet;
     std::unique_ptr<TParticleEngine> engine;
 
     // One looping emitter spreading `live` particles a second over the screen; each lives 1 s
     // and fades, so `live` of them are alive at any time.
     explicit Scene(int live, bool draw) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        bench::UseHeadlessDrivers();
         if (draw) {
-            D3DWENDRY_OPTIONS options;
-            options.vsync = false;
-            SetWendryDeviceOptions(options);
-            Window::Options windowOptions;
-            windowOptions.visible = false;
-            window = Window::Create(windowOptions);
-            render = std::make_unique<TTirraRender>();
-            render->Initialize(window.get(), 1024, 768);
+            device = bench::OpenBenchDevice();
+            render = device->render.get();
             IDirect3DTexture9* texture = nullptr;
             render->Device->CreateTexture(128, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture);
             D3DLOCKED_RECT locked{};
             texture->LockRect(0, &locked, nullptr, 0);
             for (int y = 0; y < 32; ++y) std::memset(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, 0x80, 128 * 4);
             texture->UnlockRect(0);
-            sheet = std::make_unique<TTirraTexture>(render.get());
+            sheet = std::make_unique<TTirraTexture>(render);
             sheet->AssignTexture(texture, 128, 32);
             sheet->PatternWidth = 32;
             sheet->PatternHeight = 32;
             render->SetBlendMode(bmSrcAlpha);
         }
-        engine = std::make_unique<TParticleEngine>(render.get(), sheet.get());
+        engine = std::make_unique<TParticleEngine>(render, sheet.get());
         TParticle emitter;
         emitter.Kind = pkEmitter;
         emitter.Life = 1;
@@ -106,7 +100,7 @@ struct Scene {
     ~Scene() {
         engine.reset();
         sheet.reset();
-        render.reset();
+        device.reset();
     }
 
     void Frame(bool draw) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/TirraTexture.h"
-#include "platform/window/Window.h"
+#include "bench/support/BenchDevice.h"
 
 namespace wendry {
 namespace {
@@ -47,15 +47,7 @@ uint32_t SpriteTexel(int x, int y, uint32_t tint) {
 
 // The engine on one hidden window, made once for all runs.
 struct Engine {
-    Engine() {
-        D3DWENDRY_OPTIONS options;
-        options.vsync = false;
-        SetWendryDeviceOptions(options);
-        Window::Options windowOptions;
-        windowOptions.visible = false;
-        window = Window::Create(windowOptions);
-        render = std::make_unique<TTirraRender>();
-        render->Initialize(window.get(), 1024, 768);
+    Engine() : device(bench::OpenBenchDevice()), render(device->render.get()) {
         for (int t = 0; t < 2; ++t) {
             IDirect3DTexture9* raw = nullptr;
             render->Device->CreateTexture(kSpriteSize, kSpriteSize, 0, D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8,
@@ -67,13 +59,13 @@ struct Engine {
                     static_cast<uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] =
                         SpriteTexel(x, y, t ? 0x40C0FFu : 0xFFC040u);
             raw->UnlockRect(0);
-            textures[t] = std::make_unique<TTirraTexture>(render.get());
+            textures[t] = std::make_unique<TTirraTexture>(render);
             textures[t]->AssignTexture(raw, kSpriteSize, kSpriteSize);
         }
         render->SetBlendMode(bmSrcAlpha);
     }
-    std::unique_ptr<Window> window;
-    std::unique_ptr<TTirraRender> render;
+    std::unique_ptr<bench::BenchDevice> device;
+    TTirraRender* render;
     std::unique_ptr<TTirraTexture> textures[2];
 };
 
@@ -172,7 +164,10 @@ BENCHMARK(BM_TirraRender)->Apply(Counts);
 BENCHMARK(BM_SdlRenderer)->Apply(Counts);
 
 // The headless driver unless the caller chose one; set before SDL starts.
-const bool kHeadless = [] { return setenv("SDL_VIDEODRIVER", "offscreen", 0) == 0; }();
+const bool kHeadless = [] {
+    bench::UseHeadlessDrivers();
+    return true;
+}();
 
 }  // namespace
 }  // namespace wendry

@@ -1,10 +1,12 @@
 // The shader layer's costs: translating the game's four token streams to GLSL (done once per
 // shader at start-up), assembling a source, and the full-screen post passes on the real device
 // (1024 x 768, llvmpipe when headless): a plain textured draw, the bloom pass and the shockwave
-// pass, each finished by reading the frame back so the GPU work is inside the measurement (the
-// plain pass shows what the read-back alone costs).
+// pass, each finished by reading the frame back so the GPU work is inside the measurement, and
+// each printed beside the same pass written directly in GL (bench/support/GlReference) with the
+// ratio of the two.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -17,7 +19,8 @@
 #include "engine/TirraTexture.h"
 #include "platform/gpu/shader/ShaderAssembler.h"
 #include "platform/gpu/shader/ShaderTranslator.h"
-#include "platform/window/Window.h"
+#include "bench/support/BenchDevice.h"
+#include "bench/support/GlReference.h"
 
 namespace wendry {
 namespace {
@@ -57,58 +60,84 @@ void BM_AssembleBloom(benchmark::State& state) {
 BENCHMARK(BM_AssembleBloom);
 
 struct Device {
-    Device() {
-        D3DWENDRY_OPTIONS options;
-        options.vsync = false;
-        SetWendryDeviceOptions(options);
-        Window::Options windowOptions;
-        windowOptions.visible = false;
-        window = Window::Create(windowOptions);
-        render = std::make_unique<TTirraRender>();
-        render->Initialize(window.get(), 1024, 768);
+    Device() : device(bench::OpenBenchDevice()), reference(bench::GlReference::Create()) {
+        TTirraRender* render = device->render.get();
         if (!render->Device) return;
         render->CreateRenderTarget(1024, 768, 0);
-        target = std::make_unique<TTirraTexture>(render.get());
+        target = std::make_unique<TTirraTexture>(render);
         target->AssignTexture(render->GetRenderTargetTexture(0), 1024, 768);
-        bloom = std::make_unique<TTirraShader>(render.get());
+        bloom = std::make_unique<TTirraShader>(render);
         bloom->LoadPixelShader("data\\shader\\ps_bloom.bin");
-        shockwave = std::make_unique<TTirraShader>(render.get());
+        shockwave = std::make_unique<TTirraShader>(render);
         shockwave->LoadPixelShader("data\\shader\\ps_shockwave.bin");
         const float c0[4] = {0.5f, 0.5f, 0.1f, 0};
         render->Device->SetPixelShaderConstantF(0, c0, 1);
+        // The game's standing blend mode: the passes draw under it.
+        render->SetBlendMode(bmSrcAlpha);
     }
     ~Device() {
         shockwave.reset();
         bloom.reset();
         target.reset();
-        render.reset();
     }
-    std::unique_ptr<Window> window;
-    std::unique_ptr<TTirraRender> render;
+    std::unique_ptr<bench::BenchDevice> device;
+    std::unique_ptr<bench::GlReference> reference;
     std::unique_ptr<TTirraTexture> target;
     std::unique_ptr<TTirraShader> bloom, shockwave;
 };
 
+double Milliseconds(std::chrono::steady_clock::time_point from) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+}
+
+// Each iteration draws the pass through the device and then the same pass written directly in
+// GL, both ending in a read-back of the frame; the benchmark's time is the device's, the
+// reference and the ratio are counters. Interleaving the two keeps the ratio fair on a busy
+// machine.
 void BM_FullScreenPass(benchmark::State& state) {
     static Device device;
-    if (!device.render->Device || !device.bloom->PixelShader || !device.shockwave->PixelShader) {
-        state.SkipWithError("no device or shaders");
+    TTirraRender* render = device.device->render.get();
+    if (!render->Device || !device.bloom->PixelShader || !device.shockwave->PixelShader || !device.reference) {
+        state.SkipWithError("no device, shaders or GL reference");
         return;
     }
-    TTirraShader* pass = state.range(0) == 1 ? device.bloom.get() : state.range(0) == 2 ? device.shockwave.get() : nullptr;
+    const int which = int(state.range(0));
+    TTirraShader* pass = which == 1 ? device.bloom.get() : which == 2 ? device.shockwave.get() : nullptr;
+    const auto referencePass = which == 1   ? bench::GlReference::Pass::Bloom
+                               : which == 2 ? bench::GlReference::Pass::Shockwave
+                                            : bench::GlReference::Pass::Copy;
     std::vector<uint8_t> rgba;
+    double deviceMs = 0, referenceMs = 0, blendedMs = 0;
     for (auto _ : state) {
-        device.render->BeginRender();
+        auto start = std::chrono::steady_clock::now();
+        render->BeginRender();
         if (pass) pass->SetShaderState(true);
         device.target->Draw(0, 0, 0xFFFFFFFF);
         if (pass) pass->SetShaderState(false);
-        device.render->FlushBuffer();
-        device.render->Device->ReadPixels(nullptr, rgba, nullptr, nullptr);
-        device.render->EndRender();
+        render->FlushBuffer();
+        render->Device->ReadPixels(nullptr, rgba, nullptr, nullptr);
+        render->Device->EndScene();
+        const double ms = Milliseconds(start);
+        deviceMs += ms;
+        state.SetIterationTime(ms / 1000.0);
+        start = std::chrono::steady_clock::now();
+        device.reference->DrawPass(referencePass);
+        referenceMs += Milliseconds(start);
+        if (which == 0) {
+            start = std::chrono::steady_clock::now();
+            device.reference->DrawPass(bench::GlReference::Pass::BlendedCopy);
+            blendedMs += Milliseconds(start);
+        }
     }
-    state.SetLabel(state.range(0) == 1 ? "bloom" : state.range(0) == 2 ? "shockwave" : "plain");
+    const double n = double(state.iterations());
+    state.counters["device_ms"] = deviceMs / n;
+    state.counters["gl_ms"] = referenceMs / n;
+    state.counters["ratio"] = referenceMs > 0 ? deviceMs / referenceMs : 0;
+    if (which == 0) state.counters["gl_blended_ms"] = blendedMs / n;
+    state.SetLabel(std::string(which == 1 ? "bloom" : which == 2 ? "shockwave" : "plain") + ", " +
+                   device.reference->Renderer());
 }
-BENCHMARK(BM_FullScreenPass)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullScreenPass)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.3)->MinTime(1.0)->UseManualTime();
 
 }  // namespace
 }  // namespace wendry

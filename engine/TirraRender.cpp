@@ -3,6 +3,7 @@
 #include "engine/TirraRender.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace wendry {
@@ -122,6 +123,13 @@ void TTirraRender::Initialize(HWND Handle, int32_t Width, int32_t Height) {
 
     LastResult = Device->CreateVertexBuffer(MaxBufferVertices * sizeof(TTirraVertex), 0, 0, D3DPOOL_MANAGED,
                                             &VertexBuffer);
+    // Without the buffer every sprite would be dropped without a trace: say so (AppCreate
+    // stops there with a message).
+    if (FAILED(LastResult) || !VertexBuffer) {
+        VertexBuffer = nullptr;
+        std::fprintf(stderr, "Render: the vertex buffer could not be created (error 0x%08X)\n",
+                     static_cast<unsigned>(LastResult));
+    }
     LastResult = Device->SetStreamSource(0, VertexBuffer, 0, sizeof(TTirraVertex));
     VertexCount = 0;
 

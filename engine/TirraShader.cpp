@@ -2,6 +2,8 @@
 // their length, so a truncated or damaged file can never make the device read past its end.
 #include "engine/TirraShader.h"
 
+#include <cstdio>
+
 #include "engine/TirraRender.h"
 #include "platform/base/MappedFile.h"
 
@@ -26,10 +28,20 @@ void TTirraShader::LoadVertexShader(const std::string& FileName) {
     if (VertexShader) VertexShader->Release();
     VertexShader = nullptr;
     const UINT words = static_cast<UINT>(file.Size() / 4);
-    if (!Render || !Render->Device || words == 0) return;
+    Error.clear();
+    if (!Render || !Render->Device) return;
     IDirect3DVertexShader9* shader = nullptr;
-    if (Render->Device->CreateVertexShader(reinterpret_cast<const DWORD*>(file.Data()), &shader, words) == D3D_OK)
+    if (words == 0)
+        Fail(FileName, "the file is missing or empty");
+    else if (Render->Device->CreateVertexShader(reinterpret_cast<const DWORD*>(file.Data()), &shader, words) == D3D_OK)
         VertexShader = shader;
+    else
+        Fail(FileName, "the device refused the shader");
+}
+
+void TTirraShader::Fail(const std::string& FileName, const char* Reason) {
+    Error = "Shader " + FileName + ": " + Reason;
+    std::fprintf(stderr, "%s\n", Error.c_str());
 }
 
 void TTirraShader::LoadPixelShader(const std::string& FileName) {
@@ -37,15 +49,22 @@ void TTirraShader::LoadPixelShader(const std::string& FileName) {
     if (PixelShader) PixelShader->Release();
     PixelShader = nullptr;
     const UINT words = static_cast<UINT>(file.Size() / 4);
-    if (!Render || !Render->Device || words == 0) return;
+    Error.clear();
+    if (!Render || !Render->Device) return;
     IDirect3DPixelShader9* shader = nullptr;
-    if (Render->Device->CreatePixelShader(reinterpret_cast<const DWORD*>(file.Data()), &shader, words) == D3D_OK)
+    if (words == 0)
+        Fail(FileName, "the file is missing or empty");
+    else if (Render->Device->CreatePixelShader(reinterpret_cast<const DWORD*>(file.Data()), &shader, words) == D3D_OK)
         PixelShader = shader;
+    else
+        Fail(FileName, "the device refused the shader");
 }
 
 void TTirraShader::LoadShaders(const std::string& VertexShaderFileName, const std::string& PixelShaderFileName) {
     LoadVertexShader(VertexShaderFileName);
+    const std::string vertexError = Error;
     LoadPixelShader(PixelShaderFileName);
+    if (Error.empty()) Error = vertexError;
 }
 
 void TTirraShader::SetShaderState(bool IsEnabled) {

@@ -19,6 +19,8 @@ public:
     TTirraRender* Render = nullptr;                  // not owned; outlives this object
     uint32_t VertexShaderVersion = 0;                // the device's capabilities at creation
     uint32_t PixelShaderVersion = 0;
+    // Why the last load left a shader empty ("" after a load that worked); also on stderr.
+    std::string Error;
 
     explicit TTirraShader(TTirraRender* Render);
     ~TTirraShader();  // releases both shaders
@@ -31,6 +33,9 @@ public:
     // Flushes the batch, then binds this object's two shaders (an empty one binds none of its
     // kind), or unbinds both kinds whoever bound them.
     void SetShaderState(bool IsEnabled);
+
+private:
+    void Fail(const std::string& FileName, const char* Reason);
 };
 
 }  // namespace wendry

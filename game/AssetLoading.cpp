@@ -14,6 +14,7 @@
 #include "game/Settings.h"
 #include "particles/Particle.h"
 #include "platform/audio/Audio.h"
+#include "platform/base/Exception.h"
 
 namespace wendry {
 namespace {
@@ -110,6 +111,9 @@ void LoadAssets(HWND Wnd, bool Audio) {
         ShaderBloom->LoadPixelShader("data\\shader\\ps_bloom.bin");
         ShaderShockwave = new TTirraShader(Render);
         ShaderShockwave->LoadPixelShader("data\\shader\\ps_shockwave.bin");
+        // A shader the device refuses would leave its effect silently missing.
+        for (const TTirraShader* shader : {ShaderNormalSpecular, ShaderBloom, ShaderShockwave})
+            if (!shader->Error.empty()) throw Exception(shader->Error);
 
         // The normal-and-specular vertex shader transforms with the device's own pixel-to-clip
         // projection, handed over unchanged in c0..c3.

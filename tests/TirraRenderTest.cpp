@@ -6,8 +6,10 @@
 #include <cstring>
 #include <fstream>
 
+#include "engine/TirraShader.h"
 #include "engine/TirraTexture.h"
 #include "tests/support/GpuTestSupport.h"
+#include "tests/support/TempDir.h"
 
 namespace wendry {
 namespace {
@@ -452,6 +454,36 @@ TEST_F(TirraRenderTest, GameShadersDrawSpritesOnTheirPixels) {
     normal->Release();
     vs->Release();
     ps->Release();
+}
+
+TEST_F(TirraRenderTest, ShaderFilesThatCannotBeUsedSayWhichAndWhy) {
+    if (D3DSHADER_VERSION_MAJOR(gpu.render.DeviceCaps.PixelShaderVersion) < 2) GTEST_SKIP() << "no shaders";
+    test::TempDir dir;
+    const auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(dir.File(name), std::ios::binary) << bytes;
+        return dir.File(name);
+    };
+    const std::vector<DWORD> vertex = ReadTokens("data/shader/vs_normalspecular.bin");
+    const struct {
+        std::string file;
+        const char* reason;
+    } cases[] = {
+        {dir.File("missing.bin"), "missing or empty"},
+        {write("damaged.bin", std::string("\x00\x02\xFF\xFF\x42\x42\x42\x42", 8)), "refused"},
+        {write("vertex.bin", std::string(reinterpret_cast<const char*>(vertex.data()), vertex.size() * 4)), "refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TTirraShader shader(&gpu.render);
+        shader.LoadPixelShader(c.file);
+        EXPECT_EQ(shader.PixelShader, nullptr);
+        EXPECT_NE(shader.Error.find(c.file), std::string::npos) << shader.Error;
+        EXPECT_NE(shader.Error.find(c.reason), std::string::npos) << shader.Error;
+    }
+    TTirraShader good(&gpu.render);
+    good.LoadShaders("data/shader/vs_normalspecular.bin", "data/shader/ps_bloom.bin");
+    EXPECT_NE(good.PixelShader, nullptr);
+    EXPECT_TRUE(good.Error.empty()) << good.Error;
 }
 
 TEST(TirraRender, FrameSizeZeroDoesNotFault) {

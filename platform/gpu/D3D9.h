@@ -402,12 +402,16 @@ struct D3DWENDRY_STATS {
     uint32_t bufferUploads = 0;       // vertex data uploads to GL
     uint32_t programSwitches = 0;     // GL programs bound
     uint32_t programsLinked = 0;      // GL programs compiled and linked (cache misses)
+    uint32_t unblendedDraws = 0;      // GL draws with blending left off: the source alpha was 1
 };
 
 // Extension: options taken by every device created after the call (tests and benchmarks).
 struct D3DWENDRY_OPTIONS {
     bool shaders = true;  // false: report no shader support, as D3DCREATE_WENDRY_NOSHADERS does
     bool vsync = true;    // false: present immediately, neither vsync nor paced to the refresh rate
+    // false: no shortcut that depends on the pixels' values (blending left off at alpha 1, white
+    // vertex colours read as constants, clamps of values already in range); tests compare.
+    bool shortcuts = true;
 };
 void SetWendryDeviceOptions(const D3DWENDRY_OPTIONS& options);
 D3DWENDRY_OPTIONS GetWendryDeviceOptions();

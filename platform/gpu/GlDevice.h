@@ -4,8 +4,7 @@
 // actually reaches GL:
 //  * Consecutive list draws under unchanged state are merged: vertices are copied into one
 //    staging area and drawn with one GL call when the state changes or the frame ends.
-//  * Vertex data reaches GL through a stream buffer written with unsynchronized mapping and
-//    orphaned when full, so uploads never wait for the GPU.
+//  * Vertex data reaches GL through a few reused stream buffers (GlStreamRing).
 //  * Nothing is allocated per draw or per frame once the programs of a scene are linked.
 // Conventions reproduced: the back buffer is an off-screen framebuffer presented scaled to the
 // window; framebuffers are stored top row first (clip y flipped, flipped back when presenting);
@@ -17,8 +16,11 @@
 #include <vector>
 
 #include "platform/gpu/D3D9.h"
+#include "platform/gpu/GlFeedbackCopy.h"
 #include "platform/gpu/GlFixedFunction.h"
+#include "platform/gpu/GlPresenter.h"
 #include "platform/gpu/GlProgramCache.h"
+#include "platform/gpu/GlStreamRing.h"
 
 namespace wendry::gpu {
 
@@ -96,13 +98,12 @@ public:
     GLuint DepthBuffer() const { return depthBuffer_; }
     UINT BackBufferWidth() const { return width_; }
     UINT BackBufferHeight() const { return height_; }
-    // A resource changed GL bindings behind the device's back: rebind before the next draw.
-    void RestoreFramebuffer() { dirty_ = true; }
-    void RestoreTexture0() { dirty_ = true; }
+    // A resource changed GL bindings behind the device's back (a texture upload, a framebuffer
+    // made, a texture deleted): every binding is made again before the next draw.
+    void InvalidateBindings() { dirty_ = true; }
     // Draws the merged vertices waiting for GL.
     void FlushPending();
     void CountTextureUpload() { ++stats_.textureUploads; }
-    void ForgetTexture(GLuint name);
     void ForgetShader(uint32_t id);
 
 private:
@@ -113,38 +114,40 @@ private:
     void StateChanged();
     void ApplyState();
     void ApplySamplers();
+    void BindTextures();
     void SetupAttributes(UINT stride);
     template <class T>
     HRESULT StoreConstants(T* table, UINT size, UINT width, UINT start, const T* data, UINT count, uint64_t& version);
     bool RefreshPixelKey();
-    void CopyFeedback();
     HRESULT Submit(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t* data, UINT stride);
+    // What the diffuse colours of a draw's vertices allow: every one white, every alpha 255.
+    struct VertexTraits {
+        bool white = true, opaque = true;
+    };
+    VertexTraits ScanVertices(const uint8_t* data, UINT count, UINT stride) const;
+    void UseTraits(const VertexTraits& traits);
+    // Whether the pixels of the next draw provably leave with alpha 1, so that blending whose
+    // result is then the source colour can be left off (llvmpipe draws unblended quads on a
+    // much faster path, and the pixels are the same).
+    bool SourceAlphaIsOne() const;
+    bool BlendPassesSourceAtAlphaOne() const;
     GLint UploadVertices(const uint8_t* data, size_t bytes, UINT stride);
     void DrawArrays(GLenum mode, GLint first, GLsizei count);
-    void Pace();
-    void BlitToDrawable(GLuint drawFramebuffer, int width, int height, bool flip);
 
     ULONG refs_ = 1;
     HWND window_ = nullptr;
     void* context_ = nullptr;  // SDL_GLContext
     bool shaders_ = false;
+    bool shortcuts_ = true;
     UINT width_ = 0, height_ = 0;
 
     // The back buffer and the depth buffer every target shares.
     GLuint backTexture_ = 0, backFramebuffer_ = 0, depthBuffer_ = 0;
     std::unique_ptr<GlSurface> backBuffer_;
-    // Two stream buffers used in turn: when one is full, drawing moves to the other, which is
-    // reused as it is if the GPU has finished with it (its fence passed) and orphaned if not.
     GLuint vao_ = 0;
-    GLuint streams_[2] = {};
-    size_t streamSizes_[2] = {};
-    GLsync streamFences_[2] = {};
-    int streamIndex_ = 0;
-    size_t streamPos_ = 0;
+    GlStreamRing streams_;
     GLuint samplers_[8] = {};
-    GLuint feedbackTexture_ = 0;
-    UINT feedbackWidth_ = 0, feedbackHeight_ = 0;
-    bool feedbackAlpha_ = false;
+    GlFeedbackCopy feedback_;
     int feedbackUnits_ = 0;  // bit per unit showing the current render target
     GlProgramCache programs_;
 
@@ -173,6 +176,8 @@ private:
     // What GL has been told.
     bool dirty_ = true;
     bool samplersDirty_ = true;
+    bool texturesDirty_ = false;  // only texture bindings changed (a cheaper ApplyState)
+    GLuint boundTextures_[8] = {};  // what each unit has bound; ~0 when unknown
     bool attributesDirty_ = true;
     bool pixelKeyDirty_ = true;
     GlPixelKey pixelKey_{};
@@ -180,6 +185,10 @@ private:
     GlProgram* program_ = nullptr;
     const GlVertexDeclaration* attributeDeclaration_ = nullptr;
     UINT attributeStride_ = 0;
+
+    bool blendOff_ = false;  // blending asked for but left off (SourceAlphaIsOne)
+    VertexTraits appliedTraits_{};  // of the draw the GL state was applied for
+    VertexTraits pendingTraits_{};
 
     // Merged draws waiting for GL.
     std::vector<uint8_t> staging_;
@@ -190,13 +199,7 @@ private:
 
     D3DWENDRY_STATS stats_{}, lastStats_{};
 
-    // Presentation pacing.
-    bool vsync_ = false;      // the swap interval was accepted
-    bool pacing_ = false;     // waiting ourselves before the swap
-    bool paceAllowed_ = true;
-    uint64_t period_ = 0;     // performance-counter ticks per display refresh
-    uint64_t nextSwap_ = 0, lastSwap_ = 0;
-    int fastSwaps_ = 0;
+    GlPresenter presenter_;
 };
 
 }  // namespace wendry::gpu

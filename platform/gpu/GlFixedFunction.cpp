@@ -48,6 +48,13 @@ bool NeedsTexture(unsigned op, unsigned a0, unsigned a1, unsigned a2) {
            op == D3DTOP_BLENDTEXTUREALPHA || op == D3DTOP_BLENDTEXTUREALPHAPM;
 }
 
+// Operations whose result stays within 0..1 in floating point when their arguments do: a
+// selection, or a product (never above its smaller factor). The clamp after them changes
+// nothing then. Blends are left out: a + t * (b - a) can round a hair past 1.
+bool KeepsRange(unsigned op) {
+    return op == D3DTOP_SELECTARG1 || op == D3DTOP_SELECTARG2 || op == D3DTOP_MODULATE;
+}
+
 std::string Op(unsigned op, const std::string& a0, const std::string& a1, const std::string& a2, const char* texture) {
     const std::string t = texture;
     switch (op) {
@@ -92,6 +99,10 @@ const char* CompareOp(unsigned func) {
 
 }  // namespace
 
+bool GlStageNeedsTexture(unsigned op, unsigned arg0, unsigned arg1, unsigned arg2) {
+    return NeedsTexture(op, arg0, arg1, arg2);
+}
+
 std::string GenerateFixedVertexShader() {
     std::string s = "#version 330 core\n";
     s += "in vec4 a_Position;\nin vec4 a_Color0;\nin vec4 a_Color1;\n";
@@ -114,7 +125,8 @@ std::string GenerateFixedPixelShader(const GlPixelKey& key) {
         if (key.stages[i].textured) s += "uniform sampler2D s" + std::to_string(i) + ";\n";
     s += "uniform vec4 u_TFactor;\nuniform vec4 u_StageConstant[8];\nuniform float u_AlphaRef;\n";
     s += "out vec4 o_Color0;\n";
-    s += "void main() {\n    vec4 diffuse = v_Color0;\n    vec4 specular = v_Color1;\n";
+    s += key.whiteDiffuse ? "void main() {\n    vec4 diffuse = vec4(1.0);\n" : "void main() {\n    vec4 diffuse = v_Color0;\n";
+    s += "    vec4 specular = v_Color1;\n";
     s += "    vec4 current = diffuse;\n    vec4 temp = vec4(0.0);\n";
     for (int i = 0; i < key.stageCount; ++i) {
         const GlStageKey& st = key.stages[i];
@@ -136,8 +148,12 @@ std::string GenerateFixedPixelShader(const GlPixelKey& key) {
             alpha = Op(st.alphaOp, Arg(st.alphaArg0, i, texName.c_str()), Arg(st.alphaArg1, i, texName.c_str()),
                        Arg(st.alphaArg2, i, texName.c_str()), texName.c_str());
         const std::string target = st.toTemp ? "temp" : "current";
-        s += "    {\n        vec4 c = clamp(" + color + ", 0.0, 1.0);\n";
-        s += "        vec4 a = clamp(" + alpha + ", 0.0, 1.0);\n";
+        // Every argument lies in 0..1 (textures are 8-bit unsigned normalised, factors are
+        // colours, earlier results were clamped) when the vertex colours do.
+        const bool colorInRange = key.colorsInRange && (color == "current" || KeepsRange(st.colorOp));
+        const bool alphaInRange = key.colorsInRange && (alpha == "current" || KeepsRange(st.alphaOp));
+        s += "    {\n        vec4 c = " + (colorInRange ? color : "clamp(" + color + ", 0.0, 1.0)") + ";\n";
+        s += "        vec4 a = " + (alphaInRange ? alpha : "clamp(" + alpha + ", 0.0, 1.0)") + ";\n";
         s += "        " + target + " = vec4(c.rgb, a.a);\n    }\n";
     }
     if (key.alphaFunc) {

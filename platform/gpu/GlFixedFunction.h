@@ -25,7 +25,15 @@ struct GlPixelKey {
     GlStageKey stages[8];
     uint8_t stageCount;
     uint8_t alphaFunc;  // D3DCMPFUNC, 0 when alpha testing is off
-    uint8_t pad[2];
+    // Every vertex of the draw has the diffuse colour 0xFFFFFFFF (and no vertex shader writes
+    // it): the program reads white instead of the interpolated colour. Products with 1.0 are
+    // exact, so the pixels stay as they are, and a plain textured quad becomes a plain texture
+    // fetch, which llvmpipe draws on its fast path.
+    uint8_t whiteDiffuse;
+    // The diffuse and specular colours come from vertex data (no vertex shader), so they lie
+    // in 0..1 like every other argument, and a stage whose operation cannot leave 0..1 needs
+    // no clamp.
+    uint8_t colorsInRange;
 
     bool operator==(const GlPixelKey& other) const { return std::memcmp(this, &other, sizeof *this) == 0; }
 };
@@ -38,6 +46,10 @@ struct GlPixelKeyHash {
         return static_cast<size_t>(hash);
     }
 };
+
+// Whether a stage operation reads its stage's texture (an argument selecting it, or blending by
+// its alpha). Such an operation on a stage without a texture passes the current colour through.
+bool GlStageNeedsTexture(unsigned op, unsigned arg0, unsigned arg1, unsigned arg2);
 
 // Uniforms: u_Transform (mat4, the Direct3D row-vector matrix uploaded as is), u_PosFixup.
 std::string GenerateFixedVertexShader();

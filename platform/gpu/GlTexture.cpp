@@ -49,6 +49,7 @@ GlTexture* GlTexture::Create(GlDevice* device, UINT width, UINT height, UINT lev
     }
     texture->locked_.assign(texture->levels_, 0);
     texture->readOnly_.assign(texture->levels_, 0);
+    texture->levelOpaque_.assign(texture->levels_, 0);
 
     // X8R8G8B8 is stored without alpha, so sampling and blending read alpha as 1.
     const GLint internal = texture->HasAlpha() ? GL_RGBA8 : GL_RGB8;
@@ -72,7 +73,7 @@ GlTexture* GlTexture::Create(GlDevice* device, UINT width, UINT height, UINT lev
         if (width <= device->BackBufferWidth() && height <= device->BackBufferHeight())
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, device->DepthBuffer());
         const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-        device->RestoreFramebuffer();
+        device->InvalidateBindings();
         if (status != GL_FRAMEBUFFER_COMPLETE) {
             *result = D3DERR_OUTOFVIDEOMEMORY;
             texture->Release();
@@ -80,7 +81,7 @@ GlTexture* GlTexture::Create(GlDevice* device, UINT width, UINT height, UINT lev
         }
         texture->surface_ = std::make_unique<GlSurface>(device, texture, texture->framebuffer_, width, height, format);
     }
-    device->RestoreTexture0();
+    device->InvalidateBindings();
     *result = D3D_OK;
     return texture;
 }
@@ -89,7 +90,7 @@ GlTexture::~GlTexture() {
     device_->MakeCurrent();
     if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
     if (texture_) glDeleteTextures(1, &texture_);
-    device_->ForgetTexture(texture_);
+    device_->InvalidateBindings();
 }
 
 HRESULT GlTexture::GetDevice(IDirect3DDevice9** device) {
@@ -104,7 +105,7 @@ void GlTexture::GenerateMipSubLevels() {
     device_->FlushPending();
     glBindTexture(GL_TEXTURE_2D, texture_);
     glGenerateMipmap(GL_TEXTURE_2D);
-    device_->RestoreTexture0();
+    device_->InvalidateBindings();
 }
 
 HRESULT GlTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
@@ -154,7 +155,15 @@ HRESULT GlTexture::UnlockRect(UINT level) {
     glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(LevelWidth(level)),
                     static_cast<GLsizei>(LevelHeight(level)), GL_BGRA, GL_UNSIGNED_BYTE, copies_[level].data());
     if (level == 0 && (usage_ & D3DUSAGE_AUTOGENMIPMAP) && glLevels_ > 1) glGenerateMipmap(GL_TEXTURE_2D);
-    device_->RestoreTexture0();
+    if (HasAlpha()) {
+        uint8_t alphas = 0xFF;
+        const std::vector<uint8_t>& texels = copies_[level];
+        for (size_t i = 3; i < texels.size(); i += 4) alphas &= texels[i];
+        opaqueLevels_ -= levelOpaque_[level];
+        levelOpaque_[level] = alphas == 0xFF ? 1 : 0;
+        opaqueLevels_ += levelOpaque_[level];
+    }
+    device_->InvalidateBindings();  // also makes the device look at AlphaIsOne again
     device_->CountTextureUpload();
     return D3D_OK;
 }

@@ -37,6 +37,10 @@ public:
     UINT Height() const { return height_; }
     bool IsRenderTarget() const { return (usage_ & D3DUSAGE_RENDERTARGET) != 0; }
     bool HasAlpha() const { return format_ == D3DFMT_A8R8G8B8; }
+    // Every texel of every level samples alpha 1: a format without alpha, or a managed texture
+    // whose uploaded levels all hold alpha 255 (a JPEG, an opaque image). Filtering and
+    // generated mipmaps of such texels keep alpha 1.
+    bool AlphaIsOne() const { return !HasAlpha() || opaqueLevels_ == levels_; }
 
 private:
     GlTexture(GlDevice* device) : GlResource(device) {}
@@ -54,6 +58,8 @@ private:
     std::vector<std::vector<uint8_t>> copies_;  // managed: one per Direct3D level
     std::vector<uint8_t> locked_;               // per level: 1 while locked
     std::vector<uint8_t> readOnly_;
+    std::vector<uint8_t> levelOpaque_;          // per level: its last upload had alpha 255 throughout
+    UINT opaqueLevels_ = 0;
     std::unique_ptr<GlSurface> surface_;        // level 0 of a render target
 };
 

@@ -53,6 +53,12 @@ GlVertexDeclaration* GlVertexDeclaration::Create(GlDevice* device, const D3DVERT
     auto* declaration = new GlVertexDeclaration(device);
     declaration->elements_ = std::move(list);
     declaration->minStride_ = minStride;
+    for (const D3DVERTEXELEMENT9& e : declaration->elements_) {
+        if (e.Usage != D3DDECLUSAGE_COLOR || e.Stream != 0 || GlAttribLocation(e.Usage, e.UsageIndex) < 0) continue;
+        const bool bytes = e.Type == D3DDECLTYPE_D3DCOLOR || e.Type == D3DDECLTYPE_UBYTE4N;
+        if (!bytes) declaration->colorsAreBytes_ = false;
+        if (e.UsageIndex == 0) declaration->diffuseOffset_ = bytes ? int(e.Offset) : kNoColorBytes;
+    }
     return declaration;
 }
 

@@ -25,11 +25,19 @@ public:
     const std::vector<D3DVERTEXELEMENT9>& Elements() const { return elements_; }
     // Bytes one vertex needs in stream 0 (the end of its furthest element).
     UINT MinStride() const { return minStride_; }
+    // Where the diffuse colour (COLOR0) lies in a stream-0 vertex when it is four bytes
+    // (D3DCOLOR or UBYTE4N); -1 without one; kNoColorBytes when it has another type.
+    static constexpr int kNoColorBytes = -2;
+    int DiffuseOffset() const { return diffuseOffset_; }
+    // Every colour element that is fed is four normalised bytes, so colours lie in 0..1.
+    bool ColorsAreBytes() const { return colorsAreBytes_; }
 
 private:
     explicit GlVertexDeclaration(GlDevice* device) : GlResource(device) {}
     std::vector<D3DVERTEXELEMENT9> elements_;  // without the end marker
     UINT minStride_ = 0;
+    int diffuseOffset_ = -1;
+    bool colorsAreBytes_ = true;
 };
 
 // Size in bytes of one element of a declaration type (0 for an unknown type).

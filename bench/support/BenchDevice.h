@@ -1,0 +1,28 @@
+#pragma once
+// The window and device set-up every benchmark program of the engine repeats: SDL's offscreen
+// driver unless SDL_VIDEODRIVER names another, no audio device, a hidden 1024 x 768 window and
+// the engine's render device on it with presentation unpaced (vsync off), so a benchmark times
+// the work and never the display.
+#include <memory>
+
+#include "engine/TirraRender.h"
+#include "platform/window/Window.h"
+
+namespace wendry::bench {
+
+// Chooses the headless video driver and the dummy audio driver unless the caller chose; call
+// before SDL starts (OpenBenchDevice does).
+void UseHeadlessDrivers();
+
+struct BenchDevice {
+    std::unique_ptr<Window> window;
+    std::unique_ptr<TTirraRender> render;  // render->Device is null when the device failed
+    ~BenchDevice();
+};
+
+std::unique_ptr<BenchDevice> OpenBenchDevice(int width = 1024, int height = 768);
+
+// The process's peak resident memory so far, in MiB.
+double PeakMebibytes();
+
+}  // namespace wendry::bench

@@ -1,0 +1,24 @@
+#pragma once
+// Direct3D 9 enumerations to their OpenGL counterparts, and the checks of which Direct3D states
+// the device knows (internal to platform/gpu). Unknown values map to the Direct3D default.
+#include <epoxy/gl.h>
+
+#include "platform/gpu/D3D9.h"
+
+namespace wendry::gpu {
+
+bool KnownRenderState(DWORD state);
+bool KnownStageState(DWORD type);
+GLenum BlendFactor(DWORD blend);
+GLenum BlendEquation(DWORD op);
+GLenum CompareFunc(DWORD func);
+GLenum AddressMode(DWORD mode);
+// D3DCOLOR (A8R8G8B8) to RGBA floats in 0..1.
+void ColorToFloats(D3DCOLOR color, float out[4]);
+// Vertices a primitive count needs (0 for an unknown type).
+UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitives);
+// Whether consecutive draws of the type can be concatenated into one.
+bool Mergeable(D3DPRIMITIVETYPE type);
+GLenum GlMode(D3DPRIMITIVETYPE type);
+
+}  // namespace wendry::gpu

@@ -1,0 +1,47 @@
+#pragma once
+// The buffers that carry vertex data to GL (internal to platform/gpu). Draws append to the
+// current buffer; when it is full, drawing moves on to a buffer the GPU has finished with
+// (its fence has passed), to a new one while there are fewer than kMaxBuffers, or else waits,
+// asleep, for the oldest. Buffers are reused, never orphaned: orphaning hands out fresh storage
+// that the system has to fault in and clear, page by page, every time a buffer fills.
+#include <epoxy/gl.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace wendry::gpu {
+
+class GlStreamRing {
+public:
+    static constexpr int kMaxBuffers = 4;
+    static constexpr size_t kBufferBytes = 4u << 20;
+
+    // Creates the first buffer (the context must be current).
+    void Initialize();
+    // Deletes the buffers and fences (the context must be current).
+    void Destroy();
+    // Makes room for `bytes` at a multiple of `stride`, binds the buffer that will hold them to
+    // GL_ARRAY_BUFFER and returns their offset. `moved` is set when that is another buffer than
+    // the previous data went to: attribute pointers must then be set again.
+    size_t Reserve(size_t bytes, unsigned stride, bool& moved);
+    // Writes the reserved range (the buffer Reserve bound is still bound).
+    void Write(size_t offset, const void* data, size_t bytes);
+    int Buffers() const { return count_; }
+
+private:
+    struct Buffer {
+        GLuint name = 0;
+        size_t size = 0;
+        GLsync fence = nullptr;  // passes when the draws reading the buffer are done
+        uint64_t retired = 0;    // when the buffer was left (older first when all are busy)
+    };
+    int NextBuffer();
+
+    Buffer buffers_[kMaxBuffers];
+    int count_ = 0;
+    int current_ = 0;
+    size_t position_ = 0;
+    uint64_t retirements_ = 0;
+};
+
+}  // namespace wendry::gpu
