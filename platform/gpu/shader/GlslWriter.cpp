@@ -11,21 +11,6 @@
 namespace wendry::shader {
 namespace {
 
-const char kComp[] = "xyzw";
-
-std::string MaskLetters(uint8_t mask) {
-    std::string s;
-    for (int k = 0; k < 4; ++k)
-        if (mask & (1 << k)) s += kComp[k];
-    return s;
-}
-
-std::string SwizzleLetters(uint8_t swz) {
-    std::string s;
-    for (int k = 0; k < 4; ++k) s += kComp[(swz >> (2 * k)) & 3];
-    return s;
-}
-
 std::string FloatLiteral(uint32_t bits) {
     float f;
     std::memcpy(&f, &bits, 4);
@@ -190,7 +175,7 @@ private:
             auto holder = first;
             for (auto it = first; it != end; ++it)
                 if (it->second.mask & (1 << k)) holder = it;
-            e += (k ? ", " : "") + VaryingName(holder->second) + "." + kComp[k];
+            e += (k ? ", " : "") + VaryingName(holder->second) + "." + kComponentLetters[k];
         }
         return e + ")";
     }
@@ -279,7 +264,7 @@ private:
 
     std::string RelIndex(const Operand& o) const {
         if (o.relType == kRegLoop) return "aL" + std::to_string(loopIds_.empty() ? 0 : loopIds_.back());
-        return std::string("a0.") + kComp[o.relComponent];
+        return std::string("a0.") + kComponentLetters[o.relComponent];
     }
 
     // The register as a vec4 expression, `offset` registers further on (matrix operands).
@@ -319,11 +304,11 @@ private:
         return Modified(e, o.srcMod);
     }
 
-    std::string Scalar(const Operand& o) const { return Modified(RegExpr(o) + "." + kComp[o.swizzle & 3], o.srcMod); }
+    std::string Scalar(const Operand& o) const { return Modified(RegExpr(o) + "." + kComponentLetters[o.swizzle & 3], o.srcMod); }
 
     // One component of p0 (the swizzle's first), maybe negated.
     std::string PredScalar(const Operand& o) const {
-        const std::string e = std::string("p0.") + kComp[o.swizzle & 3];
+        const std::string e = std::string("p0.") + kComponentLetters[o.swizzle & 3];
         return o.srcMod == kSrcNot ? "!" + e : e;
     }
 

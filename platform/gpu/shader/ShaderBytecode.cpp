@@ -6,6 +6,20 @@
 #include <cstdio>
 
 namespace wendry::shader {
+
+std::string MaskLetters(uint8_t mask) {
+    std::string s;
+    for (int k = 0; k < 4; ++k)
+        if (mask & (1 << k)) s += kComponentLetters[k];
+    return s;
+}
+
+std::string SwizzleLetters(uint8_t swizzle) {
+    std::string s;
+    for (int k = 0; k < 4; ++k) s += kComponentLetters[(swizzle >> (2 * k)) & 3];
+    return s;
+}
+
 namespace {
 
 constexpr uint8_t V = kInVs20 | kInVs2x;

@@ -14,6 +14,13 @@
 
 namespace wendry::shader {
 
+// Component k of a register is named kComponentLetters[k].
+inline constexpr char kComponentLetters[] = "xyzw";
+// The letters of a write mask (bit k: component k), and of a swizzle (two bits per component),
+// all four written out.
+std::string MaskLetters(uint8_t mask);
+std::string SwizzleLetters(uint8_t swizzle);
+
 // D3DSHADER_PARAM_REGISTER_TYPE values.
 enum RegType : uint8_t {
     kRegTemp = 0,

@@ -11,20 +11,11 @@
 namespace wendry::shader {
 namespace {
 
-const char kComp[] = "xyzw";
-
-std::string MaskText(uint8_t mask) {
-    if (mask == 0xF) return "";
-    std::string s = ".";
-    for (int k = 0; k < 4; ++k)
-        if (mask & (1 << k)) s += kComp[k];
-    return s;
-}
+std::string MaskText(uint8_t mask) { return mask == 0xF ? "" : "." + MaskLetters(mask); }
 
 std::string SwizzleText(uint8_t swz) {
     if (swz == 0xE4) return "";
-    std::string s = ".";
-    for (int k = 0; k < 4; ++k) s += kComp[(swz >> (2 * k)) & 3];
+    std::string s = "." + SwizzleLetters(swz);
     // Trailing repeats of the last letter are implied.
     while (s.size() > 2 && s[s.size() - 1] == s[s.size() - 2]) s.pop_back();
     return s;
@@ -43,7 +34,7 @@ std::string RegText(Stage stage, bool sm3, const Operand& o) {
     if (o.relative) {
         // What the address token says; a token this text does not reproduce (a whole swizzle
         // on a0, stray bits) is caught by the check in DisassembleShader.
-        std::string addr = o.relType == kRegLoop ? "aL" : std::string("a0.") + kComp[o.relComponent];
+        std::string addr = o.relType == kRegLoop ? "aL" : std::string("a0.") + kComponentLetters[o.relComponent];
         std::string base = o.type == kRegConst ? "c" : o.type == kRegInput ? "v" : RegisterName(stage, o.type, 0);
         if (o.type == kRegTexCrdOut && sm3) base = "o";
         std::string s = base + "[" + addr;

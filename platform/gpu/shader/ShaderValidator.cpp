@@ -8,21 +8,6 @@
 namespace wendry::shader {
 namespace {
 
-const char kComp[] = "xyzw";
-
-std::string MaskLetters(uint8_t mask) {
-    std::string s;
-    for (int k = 0; k < 4; ++k)
-        if (mask & (1 << k)) s += kComp[k];
-    return s;
-}
-
-std::string SwizzleLetters(uint8_t swz) {
-    std::string s;
-    for (int k = 0; k < 4; ++k) s += kComp[(swz >> (2 * k)) & 3];
-    return s;
-}
-
 bool ValidComparison(uint8_t control) { return control >= 1 && control <= 6; }
 
 // Pixel-shader swizzles that ps_2_0 accepts: identity, the three rotations it lists and the
