@@ -44,18 +44,30 @@ stop_display() {
 }
 
 start_game() {
-    local dir=$1
+    local dir=$1 attempt
     shift
-    (cd "$dir" && SDL_AUDIODRIVER=dummy exec "$@" 2>"$work/stderr") &
-    game_pid=$!
-    # xdotool's own --sync gives up with an X error when a window vanishes while it looks (SDL
-    # makes and drops one while it sets up OpenGL): ask again instead.
-    window=""
-    for _ in $(seq 1200); do
-        window=$(xdotool search --name '^Tirra Wendry$' 2>/dev/null | head -1) || true
+    # Now and then, on a loaded machine, the game cannot reach a server that has just answered
+    # xdpyinfo; left to itself SDL would then fall back to a driver without any window. It is
+    # held to X11, so it ends with the reason on stderr instead, and it is started again (twice at
+    # most): what the scripts check is the game, not that first connection.
+    : >"$work/stderr"
+    for attempt in 1 2 3; do
+        (cd "$dir" && SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 exec "$@" 2>>"$work/stderr") &
+        game_pid=$!
+        # xdotool's own --sync gives up with an X error when a window vanishes while it looks
+        # (SDL makes and drops one while it sets up OpenGL): ask again instead.
+        window=""
+        for _ in $(seq 600); do
+            window=$(xdotool search --name '^Tirra Wendry$' 2>/dev/null | head -1) || true
+            [ -n "$window" ] && break
+            kill -0 "$game_pid" 2>/dev/null || break
+            sleep 0.1
+        done
         [ -n "$window" ] && break
-        kill -0 "$game_pid" 2>/dev/null || fail "the game ended before it showed a window"
-        sleep 0.1
+        kill "$game_pid" 2>/dev/null || true
+        wait "$game_pid" 2>/dev/null || true
+        game_pid=""
+        echo "start_game: no window (attempt $attempt)" >>"$work/stderr"
     done
     [ -n "$window" ] || fail "no window titled Tirra Wendry"
     # On a loaded machine the window can be found well before it is shown.
