@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/base/FileSystem.h"
+
 namespace wendry {
 
 #ifndef WENDRY_VERSION
@@ -29,7 +31,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             if (file.empty()) throw UsageError("option --replay needs a file name");
             // Relative data file names are resolved against the game's folder later on, while a
             // file named on the command line means the one in the directory the user is in.
-            line.ReplayFile = std::filesystem::absolute(file).lexically_normal().string();
+            line.ReplayFile = Utf8Path(std::filesystem::absolute(PathFromUtf8(file)).lexically_normal());
         } else if (argument.starts_with("-")) {
             throw UsageError("unknown option '" + std::string(argument) + "'");
         } else {

@@ -9,6 +9,7 @@
 #include "game/Game.h"
 #include "game/Settings.h"
 #include "platform/base/Exception.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/Random.h"
 #include "platform/window/JournalReader.h"
 #include "platform/window/JournalWriter.h"
@@ -49,9 +50,9 @@ void StartRecording(TTirraApp& app, const std::filesystem::path& folder) {
     if (std::filesystem::exists(last, error)) {
         std::filesystem::rename(last, folder / PreviousJournalName, error);
         if (error)
-            std::fprintf(stderr, "Previous replay not kept: %s: %s\n", last.c_str(), error.message().c_str());
+            std::fprintf(stderr, "Previous replay not kept: %s: %s\n", Utf8Path(last).c_str(), error.message().c_str());
     }
-    if (!Writer.Open(last.string(), JournalBuildId())) return;
+    if (!Writer.Open(Utf8Path(last), JournalBuildId())) return;
     Writer.AddValue(jvRandomSeed, RandSeed());
     Writer.AddValue(jvPostEffects, PostEffects ? 1 : 0);
     app.Record(&Writer);

@@ -6,21 +6,26 @@
 // the executable's bin/ or games/ folder, so an install under any prefix works where it lands.
 //
 // A portable copy (the executable's folder holds data/ and can be written) keeps config.ini and
-// score.wdr beside the executable. Otherwise they go to the user's XDG folders:
-// $XDG_CONFIG_HOME/tirra-wendry/config.ini, first made from the copy installed beside data/, and
-// $XDG_DATA_HOME/tirra-wendry/score.wdr.
+// score.wdr beside the executable. Otherwise they go to the user's own folders, config.ini
+// first made from the copy installed beside data/:
+// - Linux: $XDG_CONFIG_HOME/tirra-wendry/config.ini and $XDG_DATA_HOME/tirra-wendry/score.wdr;
+// - Windows: both in %APPDATA%\Tirra Wendry\. A copy under Program Files counts as installed
+//   even where the user may write there (an administrator, an old system's virtualised folder).
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace wendry {
 
 // What the locating depends on, read from the process by CurrentPathEnvironment and made up by
-// tests. Empty strings stand for unset variables.
+// tests. Empty strings stand for unset variables; each system reads only its own fields.
 struct PathEnvironment {
     std::filesystem::path ExecutableFolder;
-    std::string Home;
-    std::string XdgConfigHome;
-    std::string XdgDataHome;
+    std::string Home;           // Linux
+    std::string XdgConfigHome;  // Linux
+    std::string XdgDataHome;    // Linux
+    std::filesystem::path AppData;                       // Windows: the roaming application data folder
+    std::vector<std::filesystem::path> ProgramFolders;  // Windows: Program Files (both of them)
 };
 
 struct GamePaths {

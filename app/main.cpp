@@ -6,6 +6,8 @@
 // line prints the usage line and exits with status 2, without a window.
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "app/GameJournal.h"
@@ -14,14 +16,20 @@
 #include "app/Settings.h"
 #include "game/Game.h"
 #include "platform/base/FileStream.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/ProgramStart.h"
 #include "platform/base/Random.h"
 #include "platform/window/ErrorReport.h"
 
 int main(int argc, char** argv) {
     using namespace wendry;
+    ConnectStandardOutput();
+    const std::vector<std::string> arguments = ProgramArguments(argc, argv);
+    std::vector<const char*> argumentTexts;
+    for (const std::string& argument : arguments) argumentTexts.push_back(argument.c_str());
     CommandLine commandLine;
     try {
-        commandLine = ParseCommandLine(argc, argv);
+        commandLine = ParseCommandLine(int(argumentTexts.size()), argumentTexts.data());
     } catch (const UsageError& error) {
         std::fprintf(stderr, "wendry: %s\n%s\n", error.what(), UsageLine());
         return 2;
@@ -37,9 +45,9 @@ int main(int argc, char** argv) {
     try {
         const GamePaths paths = LocateGamePaths(CurrentPathEnvironment());
         PrepareGameFiles(paths);
-        SetGameFolder(paths.GameFolder.string());
-        SettingsFileName = paths.ConfigFile.string();
-        HighScoreFileName = paths.ScoreFile.string();
+        SetGameFolder(Utf8Path(paths.GameFolder));
+        SettingsFileName = Utf8Path(paths.ConfigFile);
+        HighScoreFileName = Utf8Path(paths.ScoreFile);
 
         Randomize();
         LoadSettings(SettingsFileName);

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "platform/base/FileStream.h"
+#include "platform/base/FileSystem.h"
 
 namespace wendry {
 
@@ -22,13 +22,12 @@ std::unique_ptr<ByteSource> ByteSource::FromMemory(const void* data, size_t size
 std::unique_ptr<ByteSource> ByteSource::FromFile(const std::string& utf8Path, uint64_t offset,
                                                  uint64_t length) {
     const std::string path = NativePath(utf8Path);
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
+    uint64_t fileSize = 0;
+    if (path.empty() || NativeFileKind(path, &fileSize) != FileKind::Regular) return nullptr;
     if (offset > fileSize) return nullptr;
     const uint64_t available = fileSize - offset;
     if (length == 0 || length > available) length = available;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = OpenNativeFile(path, "rb");
     if (!file) return nullptr;
     std::unique_ptr<ByteSource> source(new ByteSource());
     source->file_ = file;
@@ -59,7 +58,7 @@ size_t ByteSource::Read(void* buffer, size_t count) {
 
 bool ByteSource::Seek(uint64_t position) {
     if (position > size_) return false;
-    if (file_ && ::fseeko(file_, static_cast<off_t>(base_ + position), SEEK_SET) != 0) return false;
+    if (file_ && !SeekNativeFile(file_, base_ + position)) return false;
     position_ = position;
     return true;
 }

@@ -3,26 +3,14 @@
 #include "platform/base/Number.h"
 
 #include <charconv>
-#include <clocale>
 #include <cmath>
-#include <langinfo.h>
-#include <locale.h>
+
+#include "platform/base/SystemLocale.h"
 
 namespace wendry {
 namespace {
 
 char separator = 0;  // 0: not read from the environment yet
-
-char SeparatorFromEnvironment() {
-    char result = '.';
-    if (locale_t locale = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0))) {
-        const char* radix = nl_langinfo_l(RADIXCHAR, locale);
-        // A multi-byte separator (rare) is not representable in our 8-bit text: keep '.'.
-        if (radix && radix[0] && !radix[1]) result = radix[0];
-        freelocale(locale);
-    }
-    return result;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
@@ -37,7 +25,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 char Number::DecimalSeparator() {
-    if (!separator) separator = SeparatorFromEnvironment();
+    if (!separator) separator = SystemDecimalSeparator();
     return separator;
 }
 

@@ -3,9 +3,8 @@
 
 #include <SDL.h>
 
-#include <ctime>
-
 #include "platform/gpu/Letterbox.h"
+#include "platform/window/PreciseSleep.h"
 #include "platform/window/Window.h"
 
 namespace wendry::gpu {
@@ -80,10 +79,7 @@ void GlPresenter::Pace() {
     // is precise enough for a 16.7 ms period and costs no processor time while waiting.
     while (now < nextSwap_) {
         const uint64_t remaining = nextSwap_ - now;
-        timespec wait{};
-        wait.tv_sec = time_t(remaining / frequency_);
-        wait.tv_nsec = long((remaining % frequency_) * 1000000000ull / frequency_);
-        nanosleep(&wait, nullptr);
+        PreciseSleep(remaining / frequency_ * 1000000000ull + (remaining % frequency_) * 1000000000ull / frequency_);
         now = SDL_GetPerformanceCounter();
     }
     nextSwap_ += period_;

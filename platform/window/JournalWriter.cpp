@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/base/FileStream.h"
+#include "platform/base/FileSystem.h"
 
 namespace wendry {
 namespace {
@@ -39,7 +40,7 @@ bool JournalWriter::Open(const std::string& path, std::string_view buildId) {
     used_ = 0;
     lastCounter_ = 0;
     counters_ = messages_ = bytesWritten_ = 0;
-    file_ = std::fopen(NativePath(path).c_str(), "wb");
+    file_ = OpenNativeFile(NativePath(path), "wb");
     if (!file_) {
         Fail("cannot create", errno);
         return false;

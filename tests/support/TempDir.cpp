@@ -1,34 +1,48 @@
 // Temporary directories and whole-file text helpers for tests.
 #include "tests/support/TempDir.h"
 
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
+
+#include "platform/base/FileSystem.h"
 
 namespace wendry::test {
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "wendry-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    // A new name until one is free: create_directory makes it atomically or reports it taken.
+    static std::random_device seed;
+    static std::mt19937_64 names(seed());
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "wendry-test-%012llx", static_cast<unsigned long long>(names() >> 16));
+        std::error_code error;
+        if (std::filesystem::create_directory(base / name, error)) {
+            path_ = Utf8Path(base / name);
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a temporary folder in " + Utf8Path(base));
 }
 
 TempDir::~TempDir() {
     std::error_code error;
-    std::filesystem::remove_all(path_, error);
+    std::filesystem::remove_all(PathFromUtf8(path_), error);
 }
 
 std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(PathFromUtf8(path), std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
 }
 
 void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
+    std::ofstream(PathFromUtf8(path), std::ios::binary) << text;
 }
 
 }  // namespace wendry::test

@@ -1,5 +1,5 @@
-// Where the game finds its data and keeps its files: the portable copy beside the executable,
-// the installed layouts under any prefix with the XDG folders, the error that lists where it
+// Where the game finds its data and keeps its files on Linux: the portable copy beside the
+// executable, the installed layouts under any prefix with the XDG folders, the error that lists where it
 // looked, first-run preparation of the XDG folders; and the command line.
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ protected:
     void MakeData(const fs::path& folder) { fs::create_directories(folder / "data"); }
     PathEnvironment Environment(const fs::path& exeFolder) const {
         fs::create_directories(exeFolder);
-        return {exeFolder, (Root() / "home").string(), "", ""};
+        return {exeFolder, (Root() / "home").string(), "", "", {}, {}};
     }
     TempDir dir_;
 };
@@ -69,7 +69,7 @@ TEST_F(Paths, InstalledCopyFindsItsShareFolderAndUsesXdgFolders) {
             return value[0] == '/' ? (base / (value + 1)).string() : std::string(value);
         };
         const GamePaths paths =
-            LocateGamePaths({base / c.exeFolder, (base / "home").string(), xdg(c.xdgConfig), xdg(c.xdgData)});
+            LocateGamePaths({base / c.exeFolder, (base / "home").string(), xdg(c.xdgConfig), xdg(c.xdgData), {}, {}});
         EXPECT_FALSE(paths.Portable);
         EXPECT_EQ(paths.GameFolder, base / c.shareFolder);
         EXPECT_EQ(paths.DefaultConfig, base / c.shareFolder / "config.ini");
@@ -104,7 +104,7 @@ TEST_F(Paths, MissingDataListsEveryPlaceLookedIn) {
 
 TEST_F(Paths, InstalledWithoutAnyHomeIsAnError) {
     fs::create_directories(Root() / "share/tirra-wendry/data");
-    EXPECT_THROW(LocateGamePaths({Root() / "bin", "", "", ""}), Exception);
+    EXPECT_THROW(LocateGamePaths({Root() / "bin", "", "", "", {}, {}}), Exception);
 }
 
 TEST_F(Paths, FirstRunCreatesPrivateFoldersAndCopiesTheDefaultSettingsOnce) {
