@@ -1,3 +1,19 @@
+# On Windows the installed layout is the portable copy, flat in one folder (the zip's top folder,
+# or the folder the installer makes under Program Files):
+#   wendry.exe, data/, config.ini       the game, what it reads, and the default settings (copied
+#                                       to %APPDATA%\Tirra Wendry on first run when installed)
+#   README.txt, LICENSE                 the game's read-me and licence
+#   licences/                           the licences of the libraries linked into wendry.exe
+#                                       (DejaVu's lies beside the font, in data/font/)
+if(WIN32)
+    install(TARGETS wendry RUNTIME DESTINATION .)
+    install(DIRECTORY data DESTINATION . PATTERN src EXCLUDE)
+    install(FILES config.ini LICENSE DESTINATION .)
+    install(FILES README.md DESTINATION . RENAME README.txt)
+    install(DIRECTORY dist/windows/licences DESTINATION .)
+    return()
+endif()
+
 # The installed layout, after Debian's conventions for games:
 #   <prefix>/games/wendry                                   the executable
 #   <prefix>/share/games/tirra-wendry/data/, config.ini     what the game reads; config.ini is the

@@ -30,3 +30,8 @@ WENDRY_TEST_PACKAGES=(
     clang libclang-rt-14-dev python3
     dpkg-dev file lintian desktop-file-utils appstream
 )
+# The Windows packages (cpack -G NSIS in a Windows build; the zip needs nothing more, CPack
+# writes it itself), and Wine to run the installer in the tests.
+WENDRY_WINDOWS_PACKAGES=(
+    nsis wine wine64
+)

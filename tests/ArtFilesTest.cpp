@@ -2,7 +2,7 @@
 // loads exists in the format and size it is loaded with, sprite sheets have real transparency
 // and keep their frames apart, the normal maps hold unit normals, the particle sheet fades to
 // black at every frame edge, the background tiles, and tools/make_art reproduces the committed
-// files byte for byte, the desktop icons in the hicolor sizes with them.
+// files byte for byte, the desktop icons in the hicolor sizes and the Windows icon with them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -216,6 +216,72 @@ std::vector<char> ReadAll(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+const int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+const char* const kWindowsIcon = "dist/windows/wendry.ico";
+
+std::string DesktopIcon(int size) {
+    return "dist/icons/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/org.tirrawendry.TirraWendry.png";
+}
+
+uint32_t Le(const std::vector<char>& b, size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) v |= uint32_t(uint8_t(b[at + i])) << (8 * i);
+    return v;
+}
+
+// The Windows icon lists every desktop icon size once, smallest first, each a 32-bit image
+// inside the file. The 256 px entry is the 256 px desktop PNG itself; the smaller ones are
+// DIBs (BGRA rows bottom-up, then the AND mask) holding exactly the desktop icon's pixels,
+// with the mask set just where a pixel is fully clear.
+TEST(ArtFiles, WindowsIconHoldsEveryDesktopSize) {
+    const std::vector<char> ico = ReadAll(kWindowsIcon);
+    ASSERT_GE(ico.size(), 6u) << kWindowsIcon;
+    EXPECT_EQ(Le(ico, 0, 2), 0u);
+    EXPECT_EQ(Le(ico, 2, 2), 1u) << "type 1: icon";
+    const size_t count = Le(ico, 4, 2);
+    ASSERT_EQ(count, std::size(kIconSizes));
+    ASSERT_GE(ico.size(), 6 + 16 * count);
+    size_t end = 6 + 16 * count;
+    for (size_t i = 0; i < count; ++i) {
+        const int size = kIconSizes[i];
+        SCOPED_TRACE(size);
+        const size_t e = 6 + 16 * i;
+        EXPECT_EQ(Le(ico, e, 1), uint32_t(size & 255)) << "width (0 means 256)";
+        EXPECT_EQ(Le(ico, e + 1, 1), uint32_t(size & 255)) << "height";
+        EXPECT_EQ(Le(ico, e + 4, 2), 1u) << "planes";
+        EXPECT_EQ(Le(ico, e + 6, 2), 32u) << "bits per pixel";
+        const size_t bytes = Le(ico, e + 8, 4), offset = Le(ico, e + 12, 4);
+        EXPECT_EQ(offset, end) << "images follow each other without gaps or overlaps";
+        ASSERT_LE(offset + bytes, ico.size());
+        end = offset + bytes;
+        const std::vector<char> image(ico.begin() + offset, ico.begin() + offset + bytes);
+        if (size == 256) {
+            EXPECT_TRUE(image == ReadAll(DesktopIcon(size))) << "the 256 px entry is the desktop icon's PNG";
+            continue;
+        }
+        const size_t maskRow = (size + 31) / 32 * 4;
+        ASSERT_EQ(bytes, 40 + size_t(size) * size * 4 + maskRow * size);
+        EXPECT_EQ(Le(image, 0, 4), 40u) << "BITMAPINFOHEADER";
+        EXPECT_EQ(Le(image, 4, 4), uint32_t(size));
+        EXPECT_EQ(Le(image, 8, 4), uint32_t(2 * size)) << "colour rows and mask rows";
+        EXPECT_EQ(Le(image, 14, 2), 32u);
+        EXPECT_EQ(Le(image, 16, 4), 0u) << "BI_RGB";
+        const Bitmap png = LoadPng(DesktopIcon(size));
+        int differing = 0, badMask = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const size_t row = size_t(size - 1 - y);
+                const uint32_t argb = Le(image, 40 + (row * size + x) * 4, 4);
+                differing += argb != png.Pixel(x, y);
+                const bool masked = (uint8_t(image[40 + size_t(size) * size * 4 + row * maskRow + x / 8]) >> (7 - x % 8)) & 1;
+                badMask += masked != (Alpha(png, x, y) == 0);
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(badMask, 0);
+    }
+    EXPECT_EQ(end, ico.size()) << "nothing after the last image";
+}
+
 // The data are made by the tool: running it again writes the same bytes as the committed files.
 TEST(ArtFiles, GeneratorReproducesTheCommittedFiles) {
     // The tools directory comes from WENDRY_TOOLS, else it is the build's tools/ beside tests/.
@@ -233,7 +299,9 @@ TEST(ArtFiles, GeneratorReproducesTheCommittedFiles) {
     } cleanup{out};
     std::string icon = out + "/WindowIcon.inc";
     std::string icons = out + "/icons";
-    std::string cmd = "'" + tools + "/make_art' --out '" + out + "' --icon '" + icon + "' --icons '" + icons + "'";
+    std::string ico = out + "/wendry.ico";
+    std::string cmd = "'" + tools + "/make_art' --out '" + out + "' --icon '" + icon + "' --icons '" + icons +
+                      "' --ico '" + ico + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     for (const TextureFile& f : kFiles) {
         SCOPED_TRACE(f.name);
@@ -242,6 +310,9 @@ TEST(ArtFiles, GeneratorReproducesTheCommittedFiles) {
         EXPECT_TRUE(made == kept) << "regenerate with: make_art (from the repository root)";
     }
     EXPECT_TRUE(ReadAll(icon) == ReadAll("app/WindowIcon.inc"));
+    const std::vector<char> madeIco = ReadAll(ico);
+    ASSERT_FALSE(madeIco.empty());
+    EXPECT_TRUE(madeIco == ReadAll(kWindowsIcon)) << "regenerate with: make_art (from the repository root)";
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         const std::string name = std::to_string(size) + "x" + std::to_string(size) + "/apps/org.tirrawendry.TirraWendry.png";
         SCOPED_TRACE(name);

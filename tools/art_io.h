@@ -51,14 +51,14 @@ inline void WriteTga(const std::string& path, const Image& img) {
         throw FileError(path, "write failed");
 }
 
-// 8-bit true-colour PNG, RGBA when alpha is wanted, else RGB. No time stamp, so runs repeat.
-inline void WritePng(const std::string& path, const Image& img, bool alpha) {
-    auto f = detail::Create(path);
+// 8-bit true-colour PNG in memory, RGBA when alpha is wanted, else RGB. No time stamp, so runs
+// repeat. `name` only labels errors. The Windows icon embeds these bytes as they are.
+inline std::vector<uint8_t> EncodePng(const std::string& name, const Image& img, bool alpha) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, &info);
-        throw FileError(path, "out of memory for the PNG writer");
+        throw FileError(name, "out of memory for the PNG writer");
     }
     std::vector<uint8_t> rows(size_t(img.w) * img.h * (alpha ? 4 : 3));
     for (size_t i = 0, o = 0; i < img.px.size(); i += 4) {
@@ -69,11 +69,18 @@ inline void WritePng(const std::string& path, const Image& img, bool alpha) {
     }
     std::vector<png_bytep> ptrs(img.h);
     for (int y = 0; y < img.h; ++y) ptrs[y] = &rows[size_t(y) * img.w * (alpha ? 4 : 3)];
+    std::vector<uint8_t> bytes;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        throw FileError(path, "PNG encoding failed");
+        throw FileError(name, "PNG encoding failed");
     }
-    png_init_io(png, f.get());
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep data, png_size_t size) {
+            auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+            out->insert(out->end(), data, data + size);
+        },
+        [](png_structp) {});
     png_set_compression_level(png, 9);
     png_set_IHDR(png, info, img.w, img.h, 8, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -81,6 +88,16 @@ inline void WritePng(const std::string& path, const Image& img, bool alpha) {
     png_write_image(png, ptrs.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    auto f = detail::Create(path);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) throw FileError(path, "write failed");
+}
+
+inline void WritePng(const std::string& path, const Image& img, bool alpha) {
+    WriteBytes(path, EncodePng(path, img, alpha));
 }
 
 // Colour JPEG of the pixels laid over black, full chroma resolution (no subsampling) so small

@@ -1,11 +1,11 @@
-// make_art: draws every texture of data/texture (all but the font atlas), the window icon and
-// the desktop icons.
+// make_art: draws every texture of data/texture (all but the font atlas), the window icon, the
+// desktop icons and the Windows program icon.
 //
-//   make_art [--out DIR] [--icon FILE | --no-icon] [--icons DIR | --no-icons]
-//   (defaults: data/texture, app/WindowIcon.inc and dist/icons)
+//   make_art [--out DIR] [--icon FILE | --no-icon] [--icons DIR | --no-icons] [--ico FILE | --no-ico]
+//   (defaults: data/texture, app/WindowIcon.inc, dist/icons and dist/windows/wendry.ico)
 //
 // The desktop icons are the window icon's ship at the sizes of the hicolor theme, laid out as
-// the theme's folders: DIR/<N>x<N>/apps/<application id>.png.
+// the theme's folders: DIR/<N>x<N>/apps/<application id>.png. The .ico holds the same images.
 //
 // Everything is procedural: shapes are signed distances painted with gradients and seeded noise
 // on a supersampled canvas (tools/art_canvas.h); each shape also raises a height field, and the
@@ -818,19 +818,93 @@ void WriteIcon(const std::string& path, const Image& img) {
 const int kDesktopIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 const char* const kApplicationId = "org.tirrawendry.TirraWendry";
 
-void WriteDesktopIcons(const std::string& folder) {
-    for (int size : kDesktopIconSizes) {
-        const std::string dir = folder + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
+// The ship at one of the icon sizes. Small icons take more samples per pixel, so the outline
+// stays smooth at 16 x 16.
+Image RenderAppIcon(int size) {
+    const int samples = size < 64 ? 8 : 4;
+    return RenderShip(size, {0, 0}, size / 64.0f, samples).color;
+}
+
+void WriteDesktopIcons(const std::string& folder, const std::vector<Image>& icons) {
+    for (const Image& icon : icons) {
+        const std::string dir = folder + "/" + std::to_string(icon.w) + "x" + std::to_string(icon.h) + "/apps";
         std::error_code error;
         std::filesystem::create_directories(dir, error);
         if (error) throw FileError(dir, "cannot create folder: " + error.message());
-        // Small icons take more samples per pixel, so the outline stays smooth at 16 x 16.
-        const int samples = size < 64 ? 8 : 4;
-        WritePng(dir + "/" + kApplicationId + ".png", RenderShip(size, {0, 0}, size / 64.0f, samples).color, true);
+        WritePng(dir + "/" + kApplicationId + ".png", icon, true);
     }
 }
 
-int Run(const std::string& out, const std::string& iconPath, const std::string& desktopIcons) {
+void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(value >> (8 * i)));
+}
+
+// One icon image as Windows stores it in a .ico: a BITMAPINFOHEADER (its height counts the colour
+// rows and the mask rows together), the 32-bit BGRA rows bottom-up with straight alpha, then
+// the 1-bit AND mask, bottom-up, rows padded to 4 bytes, set where the pixel is fully clear.
+// Windows since XP draws from the alpha channel; the mask serves the few readers that do not.
+std::vector<uint8_t> IconDib(const Image& img) {
+    const uint32_t maskRow = uint32_t((img.w + 31) / 32 * 4);
+    const uint32_t colourBytes = uint32_t(img.w) * img.h * 4, maskBytes = maskRow * img.h;
+    std::vector<uint8_t> out;
+    PutLe(out, 40, 4);              // biSize
+    PutLe(out, img.w, 4);           // biWidth
+    PutLe(out, 2 * img.h, 4);       // biHeight: colour and mask
+    PutLe(out, 1, 2);               // biPlanes
+    PutLe(out, 32, 2);              // biBitCount
+    PutLe(out, 0, 4);               // biCompression: BI_RGB
+    PutLe(out, colourBytes + maskBytes, 4);
+    PutLe(out, 0, 4);               // pixels per metre, x and y
+    PutLe(out, 0, 4);
+    PutLe(out, 0, 4);               // colours used, important
+    PutLe(out, 0, 4);
+    for (int y = img.h - 1; y >= 0; --y)
+        for (int x = 0; x < img.w; ++x) {
+            const uint8_t* p = img.At(x, y);
+            out.insert(out.end(), {p[2], p[1], p[0], p[3]});
+        }
+    for (int y = img.h - 1; y >= 0; --y) {
+        std::vector<uint8_t> row(maskRow, 0);
+        for (int x = 0; x < img.w; ++x)
+            if (img.At(x, y)[3] == 0) row[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
+}
+
+// The Windows icon (embedded in wendry.exe and shown by the installer): every icon size in one
+// .ico, smallest first. Sizes below 256 are DIBs, which every Windows and resource compiler
+// reads; the 256 px image is PNG-compressed, as Vista and later expect it, and is the very bytes
+// of the 256 px desktop icon.
+void WriteWindowsIcon(const std::string& path, const std::vector<Image>& icons) {
+    std::vector<std::vector<uint8_t>> images;
+    for (const Image& icon : icons) images.push_back(icon.w >= 256 ? EncodePng(path, icon, true) : IconDib(icon));
+    std::vector<uint8_t> out;
+    PutLe(out, 0, 2);  // reserved
+    PutLe(out, 1, 2);  // type: icon
+    PutLe(out, uint32_t(icons.size()), 2);
+    uint32_t offset = uint32_t(6 + 16 * icons.size());
+    for (size_t i = 0; i < icons.size(); ++i) {
+        out.push_back(uint8_t(icons[i].w & 255));  // 0 stands for 256
+        out.push_back(uint8_t(icons[i].h & 255));
+        out.push_back(0);  // palette colours: none
+        out.push_back(0);  // reserved
+        PutLe(out, 1, 2);  // planes
+        PutLe(out, 32, 2); // bits per pixel
+        PutLe(out, uint32_t(images[i].size()), 4);
+        PutLe(out, offset, 4);
+        offset += uint32_t(images[i].size());
+    }
+    for (const std::vector<uint8_t>& image : images) out.insert(out.end(), image.begin(), image.end());
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    std::error_code error;
+    if (!parent.empty()) std::filesystem::create_directories(parent, error);
+    if (error) throw FileError(parent.string(), "cannot create folder: " + error.message());
+    WriteBytes(path, out);
+}
+
+int Run(const std::string& out, const std::string& iconPath, const std::string& desktopIcons,
+        const std::string& windowsIcon) {
     auto file = [&](const char* name) { return out + "/" + name; };
 
     // Ship and the window icon (the same drawing).
@@ -838,7 +912,12 @@ int Run(const std::string& out, const std::string& iconPath, const std::string& 
     WriteTga(file("ship.tga"), ship.color);
     WriteTga(file("ship_n.tga"), ship.normal);
     if (!iconPath.empty()) WriteIcon(iconPath, ship.color);
-    if (!desktopIcons.empty()) WriteDesktopIcons(desktopIcons);
+    if (!desktopIcons.empty() || !windowsIcon.empty()) {
+        std::vector<Image> icons;
+        for (int size : kDesktopIconSizes) icons.push_back(RenderAppIcon(size));
+        if (!desktopIcons.empty()) WriteDesktopIcons(desktopIcons, icons);
+        if (!windowsIcon.empty()) WriteWindowsIcon(windowsIcon, icons);
+    }
 
     // Alien sheet, its normal map and specular mask.
     Image enemy(256, 256), enemyN(256, 256), enemyS(256, 256);
@@ -893,7 +972,8 @@ int Run(const std::string& out, const std::string& iconPath, const std::string& 
 }  // namespace wendry::art
 
 int main(int argc, char** argv) {
-    std::string out = "data/texture", icon = "app/WindowIcon.inc", icons = "dist/icons";
+    std::string out = "data/texture", icon = "app/WindowIcon.inc", icons = "dist/icons",
+                ico = "dist/windows/wendry.ico";
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--out" && i + 1 < argc) {
@@ -906,13 +986,19 @@ int main(int argc, char** argv) {
             icons = argv[++i];
         } else if (a == "--no-icons") {
             icons.clear();
+        } else if (a == "--ico" && i + 1 < argc) {
+            ico = argv[++i];
+        } else if (a == "--no-ico") {
+            ico.clear();
         } else {
-            std::fprintf(stderr, "usage: make_art [--out DIR] [--icon FILE | --no-icon] [--icons DIR | --no-icons]\n");
+            std::fprintf(stderr,
+                         "usage: make_art [--out DIR] [--icon FILE | --no-icon] [--icons DIR | --no-icons]\n"
+                         "                [--ico FILE | --no-ico]\n");
             return 2;
         }
     }
     try {
-        return wendry::art::Run(out, icon, icons);
+        return wendry::art::Run(out, icon, icons, ico);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_art: %s\n", e.what());
         return 1;
