@@ -2,14 +2,16 @@
 # or the folder the installer makes under Program Files):
 #   wendry.exe, data/, config.ini       the game, what it reads, and the default settings (copied
 #                                       to %APPDATA%\Tirra Wendry on first run when installed)
-#   README.txt, LICENSE                 the game's read-me and licence
+#   README.txt, LICENSE.txt             the game's read-me (for Windows players) and licence
 #   licences/                           the licences of the libraries linked into wendry.exe
 #                                       (DejaVu's lies beside the font, in data/font/)
 if(WIN32)
     install(TARGETS wendry RUNTIME DESTINATION .)
     install(DIRECTORY data DESTINATION . PATTERN src EXCLUDE)
-    install(FILES config.ini LICENSE DESTINATION .)
-    install(FILES README.md DESTINATION . RENAME README.txt)
+    install(FILES config.ini DESTINATION .)
+    # .txt names, so a double-click opens them; the read-me is the Windows player's own.
+    install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
+    install(FILES dist/windows/README.txt DESTINATION .)
     install(DIRECTORY dist/windows/licences DESTINATION .)
     return()
 endif()

@@ -37,7 +37,7 @@ if(WIN32)
     set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/dist/windows/wendry.ico)
     set(CPACK_NSIS_INSTALLED_ICON_NAME wendry.exe)
     set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
-    # The MIT licence asks nothing of a player: no page to accept it; it is installed as LICENSE.
+    # The MIT licence asks nothing of a player: no page to accept it; it is installed as LICENSE.txt.
     set(CPACK_NSIS_IGNORE_LICENSE_PAGE ON)
     # The Start Menu shortcut "Tirra Wendry" to wendry.exe, in the Start Menu folder the
     # installer offers ("Tirra Wendry", beside the template's Uninstall shortcut). Written here

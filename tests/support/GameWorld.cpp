@@ -8,6 +8,7 @@
 #include "game/Settings.h"
 #include "platform/base/Random.h"
 #include "platform/window/FrameState.h"
+#include "tests/support/TempDir.h"
 
 namespace wendry::test {
 
@@ -15,8 +16,7 @@ namespace fs = std::filesystem;
 
 GameWorld::GameWorld(uint32_t seed, uint32_t startMs, bool createGame) {
     previousDirectory_ = fs::current_path().string();
-    char pattern[] = "/tmp/wendry-game-XXXXXX";
-    directory_ = mkdtemp(pattern);
+    directory_ = MakeTempFolder("wendry-game");
     ProvideEffectFiles((fs::path(previousDirectory_) / "data" / "particle").string(),
                        (fs::path(directory_) / "data" / "particle").string());
     fs::current_path(directory_);

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/TempDir.h"
+
 namespace wendry::test {
 namespace {
 
@@ -60,9 +62,7 @@ MagickPixels MagickDecode(const std::string& imagePath) {
 }
 
 ScratchFolder::ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "wendry-image-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    path_ = MakeTempFolder("wendry-image");
 }
 
 ScratchFolder::~ScratchFolder() {

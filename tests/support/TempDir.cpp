@@ -12,19 +12,19 @@
 
 namespace wendry::test {
 
-TempDir::TempDir() {
+TempDir::TempDir() : path_(MakeTempFolder("wendry-test")) {}
+
+std::string MakeTempFolder(const char* prefix) {
     // A new name until one is free: create_directory makes it atomically or reports it taken.
     static std::random_device seed;
     static std::mt19937_64 names(seed());
     const std::filesystem::path base = std::filesystem::temp_directory_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
         char name[32];
-        std::snprintf(name, sizeof name, "wendry-test-%012llx", static_cast<unsigned long long>(names() >> 16));
+        std::snprintf(name, sizeof name, "-%012llx", static_cast<unsigned long long>(names() >> 16));
+        const std::filesystem::path folder = base / (std::string(prefix) + name);
         std::error_code error;
-        if (std::filesystem::create_directory(base / name, error)) {
-            path_ = Utf8Path(base / name);
-            return;
-        }
+        if (std::filesystem::create_directory(folder, error)) return Utf8Path(folder);
     }
     throw std::runtime_error("cannot create a temporary folder in " + Utf8Path(base));
 }

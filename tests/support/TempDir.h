@@ -18,6 +18,9 @@ private:
     std::string path_;
 };
 
+// A new, empty folder named <prefix>-<random> in the system's temporary folder (UTF-8 path).
+std::string MakeTempFolder(const char* prefix);
+
 std::string ReadText(const std::string& path);
 void WriteText(const std::string& path, const std::string& text);
 

@@ -3,6 +3,7 @@
 #   start_display [W H]        Xvfb on a free display, W x H (default 1280 x 1024); exports DISPLAY
 #   stop_display               ends that Xvfb
 #   start_game DIR EXE [ARGS]  runs EXE from DIR, stderr to $work/stderr; sets game_pid, window
+#                              (SDL's video driver: $game_video_driver, default x11)
 #   wait_exit SECONDS          waits for the game to end; sets status
 #   shot NAME                  the window's client area as $work/NAME.png
 #   wait_drawn NAME            waits until the game has drawn a picture; keeps it as NAME
@@ -52,7 +53,7 @@ start_game() {
     # most): what the scripts check is the game, not that first connection.
     : >"$work/stderr"
     for attempt in 1 2 3; do
-        (cd "$dir" && SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 exec "$@" 2>>"$work/stderr") &
+        (cd "$dir" && SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=${game_video_driver:-x11} exec "$@" 2>>"$work/stderr") &
         game_pid=$!
         # xdotool's own --sync gives up with an X error when a window vanishes while it looks
         # (SDL makes and drops one while it sets up OpenGL): ask again instead.
