@@ -30,3 +30,9 @@ WENDRY_TEST_PACKAGES=(
     clang libclang-rt-14-dev python3
     dpkg-dev file lintian desktop-file-utils appstream
 )
+# The Windows cross build: MinGW-w64 (POSIX threads), MinGW's zlib, and what
+# scripts/build-windows-deps.sh needs to build the other libraries from Debian's source packages.
+WENDRY_WINDOWS_PACKAGES=(
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+    cmake ninja-build pkg-config dpkg-dev meson nasm
+)
