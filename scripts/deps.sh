@@ -30,8 +30,11 @@ WENDRY_TEST_PACKAGES=(
     clang libclang-rt-14-dev python3
     dpkg-dev file lintian desktop-file-utils appstream
 )
-# The Windows packages (cpack -G NSIS in a Windows build; the zip needs nothing more, CPack
-# writes it itself), and Wine to run the installer in the tests.
+# The Windows cross build: MinGW-w64 (POSIX threads), MinGW's zlib, what
+# scripts/build-windows-deps.sh needs to build the other libraries from Debian's source packages,
+# NSIS for the installer (CPack writes the zip itself), and Wine and unzip for the tests.
 WENDRY_WINDOWS_PACKAGES=(
-    nsis wine wine64
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+    cmake ninja-build pkg-config dpkg-dev meson nasm
+    nsis wine wine64 unzip
 )
