@@ -13,13 +13,12 @@
 // SDL_VIDEODRIVER says otherwise. Presentation is not paced (vsync off).
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -31,6 +30,7 @@
 #include "game/Assets.h"
 #include "game/Game.h"
 #include "particles/ParticleEngine.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/Random.h"
 
 namespace wendry {
@@ -45,8 +45,9 @@ double Milliseconds(Clock::time_point from) {
 void Prepare() {
     bench::UseHeadlessDrivers();
     SetWendryDeviceOptions({true, false});
-    SettingsFileName = "/tmp/wendry-bench-no-settings/config.ini";  // missing: shutdown writes nothing
-    HighScoreFileName = "/tmp/wendry-bench-score.wdr";
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+    SettingsFileName = Utf8Path(temporary / "wendry-bench-no-settings" / "config.ini");  // missing: nothing written
+    HighScoreFileName = Utf8Path(temporary / "wendry-bench-score.wdr");
     SoundsEnabled = MusicEnabled = false;
     ShowFPS = true;
     SetRandSeed(7);
@@ -173,17 +174,10 @@ void RunStartupChild(const std::string& kind) {
 
 // Runs this program again as a start-up child; false when it did not report.
 bool StartupInChild(const char* kind, double& ms, double& peak) {
-    char self[4096] = {};
-    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return false;
-    const std::string command = std::string(kChildVariable) + "=" + kind + " '" + self +
-                                "' --benchmark_filter=BM_StartToFirstFrame 2>/dev/null";
-    FILE* child = popen(command.c_str(), "r");
-    if (!child) return false;
-    char line[256];
-    bool found = false;
-    while (std::fgets(line, sizeof line, child))
-        if (std::sscanf(line, "startup %lf %lf", &ms, &peak) == 2) found = true;
-    return pclose(child) == 0 && found;
+    std::string output;
+    if (!bench::RunSelf(kChildVariable, kind, "--benchmark_filter=BM_StartToFirstFrame", output)) return false;
+    const size_t at = output.find("startup ");
+    return at != std::string::npos && std::sscanf(output.c_str() + at, "startup %lf %lf", &ms, &peak) == 2;
 }
 
 void BM_StartToFirstFrame(benchmark::State& state) {

@@ -81,9 +81,10 @@ TEST(AssetTable, ADamagedFilePartWayIsNamedAndWhatWasMadeIsFreed) {
     test::TempDir dir;
     const fs::path data = fs::path(dir.Path()) / "data";
     fs::create_directories(data / "texture");
-    fs::create_directory_symlink(repository / "data" / "font", data / "font");
+    // Copies, not links: Windows makes no symbolic links for an unprivileged program.
+    fs::copy(repository / "data" / "font", data / "font", fs::copy_options::recursive);
     for (const auto& entry : fs::directory_iterator(repository / "data" / "texture"))
-        if (entry.path().filename() != "meats.tga") fs::create_symlink(entry.path(), data / "texture" / entry.path().filename());
+        if (entry.path().filename() != "meats.tga") fs::copy_file(entry.path(), data / "texture" / entry.path().filename());
     test::WriteText((data / "texture" / "meats.tga").string(), std::string("\x00\x00\x02\x00", 4));
 
     test::GpuTestRender gpu;

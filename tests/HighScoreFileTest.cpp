@@ -12,6 +12,7 @@
 #include "platform/base/Exception.h"
 #include "platform/window/FrameState.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/SystemTraits.h"
 
 namespace wendry {
 namespace {
@@ -85,6 +86,7 @@ TEST(HighScoreFile, GameOverWritesFourBytesThroughATemporaryFile) {
 
 // A score.wdr linked elsewhere (a synced folder) stays a link, and a private one stays private.
 TEST(HighScoreFile, GameOverWritesThroughALinkAndKeepsTheMode) {
+    if (!test::HasPosixLinksAndModes()) GTEST_SKIP() << "symbolic links and file modes are POSIX features";
     GameWorld world(1, 1000, false);
     fs::create_directories("saved");
     WriteBytes("saved/score.dat", {0, 0, 0, 0});

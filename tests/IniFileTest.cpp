@@ -9,6 +9,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/Number.h"
+#include "tests/support/SystemTraits.h"
 #include "tests/support/TempDir.h"
 
 namespace wendry {
@@ -229,6 +230,7 @@ TEST(IniFile, WriteFailureNamesTheFile) {
 // The settings file may be a link into a dotfiles folder, or kept private: a write updates the
 // file the link points to and keeps the mode. A file the user may not write is not replaced.
 TEST(IniFile, WritesThroughLinksKeepsTheModeAndLeavesReadOnlyFilesAlone) {
+    if (!test::HasPosixLinksAndModes()) GTEST_SKIP() << "symbolic links and file modes are POSIX features";
     namespace fs = std::filesystem;
     struct Case {
         const char* name;
@@ -279,6 +281,7 @@ TEST(IniFile, WritesThroughLinksKeepsTheModeAndLeavesReadOnlyFilesAlone) {
 }
 
 TEST(IniFile, ALoopOfLinksIsAnErrorNamingTheFile) {
+    if (!test::HasPosixLinksAndModes()) GTEST_SKIP() << "symbolic links and file modes are POSIX features";
     TempDir dir;
     const std::string path = dir.File("a.ini");
     std::filesystem::create_symlink("b.ini", path);

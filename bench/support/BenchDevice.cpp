@@ -1,16 +1,7 @@
 // Window and device set-up shared by the benchmark programs (see BenchDevice.h).
 #include "bench/support/BenchDevice.h"
 
-#include <sys/resource.h>
-
-#include <cstdlib>
-
 namespace wendry::bench {
-
-void UseHeadlessDrivers() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-}
 
 BenchDevice::~BenchDevice() {
     render.reset();  // the device before its window
@@ -31,12 +22,6 @@ std::unique_ptr<BenchDevice> OpenBenchDevice(int width, int height) {
     device->render = std::make_unique<TTirraRender>();
     device->render->Initialize(device->window.get(), width, height);
     return device;
-}
-
-double PeakMebibytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
 }
 
 }  // namespace wendry::bench
