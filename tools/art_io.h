@@ -51,6 +51,32 @@ inline void WriteTga(const std::string& path, const Image& img) {
         throw FileError(path, "write failed");
 }
 
+namespace detail {
+// The libpng calls that may jump back to setjmp. The output lives in the caller's frame: locals
+// changed between setjmp and longjmp here would be indeterminate after the jump.
+inline void EncodeRows(const std::string& name, png_structp png, png_infop info, const Image& img, bool alpha,
+                       png_bytep* rows, std::vector<uint8_t>& bytes) {
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        throw FileError(name, "PNG encoding failed");
+    }
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep data, png_size_t size) {
+            auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+            out->insert(out->end(), data, data + size);
+        },
+        [](png_structp) {});
+    png_set_compression_level(png, 9);
+    png_set_IHDR(png, info, img.w, img.h, 8, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+}
+}  // namespace detail
+
 // 8-bit true-colour PNG in memory, RGBA when alpha is wanted, else RGB. No time stamp, so runs
 // repeat. `name` only labels errors. The Windows icon embeds these bytes as they are.
 inline std::vector<uint8_t> EncodePng(const std::string& name, const Image& img, bool alpha) {
@@ -70,24 +96,7 @@ inline std::vector<uint8_t> EncodePng(const std::string& name, const Image& img,
     std::vector<png_bytep> ptrs(img.h);
     for (int y = 0; y < img.h; ++y) ptrs[y] = &rows[size_t(y) * img.w * (alpha ? 4 : 3)];
     std::vector<uint8_t> bytes;
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        throw FileError(name, "PNG encoding failed");
-    }
-    png_set_write_fn(
-        png, &bytes,
-        [](png_structp p, png_bytep data, png_size_t size) {
-            auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
-            out->insert(out->end(), data, data + size);
-        },
-        [](png_structp) {});
-    png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, img.w, img.h, 8, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_write_image(png, ptrs.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
+    detail::EncodeRows(name, png, info, img, alpha, ptrs.data(), bytes);
     return bytes;
 }
 

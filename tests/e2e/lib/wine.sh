@@ -1,10 +1,13 @@
-# Shared by the Windows end-to-end scripts: the build's private Wine prefix.
-#   wine_prefix BUILD   exports WINEPREFIX (BUILD/wine), made on first use; quiet Wine
-#   wine_drive_c        prints the Linux path of the prefix's C: drive
-#   wine_appdata        prints the Linux path of the user's %APPDATA%
-# The prefix is made once per build folder (about 20 s) and shared by the scripts and suites.
+# Shared by the Windows end-to-end scripts: a private Wine prefix in the build folder.
+#   wine_prefix BUILD [NAME]  exports WINEPREFIX (BUILD/NAME, default wine), made on first use
+#                             (about 15 s), and keeps Wine quiet
+#   wine_stop                 ends every program still running in that prefix
+#   wine_drive_c              prints the Linux path of the prefix's C: drive
+#   wine_appdata              prints the Linux path of the user's %APPDATA%
+# The unit suites share BUILD/wine; the end-to-end scripts use their own prefix, so that ending
+# a stuck game there never touches a suite that runs beside them.
 wine_prefix() {
-    export WINEPREFIX="$1/wine" WINEDEBUG=-all WINEARCH=win64
+    export WINEPREFIX="$1/${2:-wine}" WINEDEBUG=-all WINEARCH=win64
     # No Mono or Gecko installer dialogs, no menu entries or file associations on the host.
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     (
@@ -15,8 +18,10 @@ wine_prefix() {
             wineserver -w
             touch "$WINEPREFIX/.wendry-ready"
         fi
-    ) 9>"$1/wine.lock"
+    ) 9>"$WINEPREFIX.lock"
 }
+
+wine_stop() { wineserver -k 2>/dev/null || true; }
 
 wine_drive_c() { echo "$WINEPREFIX/drive_c"; }
 

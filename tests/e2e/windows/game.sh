@@ -19,11 +19,11 @@ zip=$(ls "$build"/tirra-wendry-*-win64.zip 2>/dev/null | head -1)
 work=$(mktemp -d)
 source "$repo/tests/e2e/lib/xsession.sh"
 source "$repo/tests/e2e/lib/wine.sh"
-cleanup() { stop_session; rm -rf "$work"; }
+cleanup() { stop_session; wine_stop; rm -rf "$work"; }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; [ -f "$work/stderr" ] && sed 's/^/  game: /' "$work/stderr"; exit 1; }
 
-wine_prefix "$build"
+wine_prefix "$build" wine-e2e
 folder="$work/Jeux Tirra Wéndry"
 mkdir -p "$folder" "$work/elsewhere"
 unzip -q "$zip" -d "$folder"
@@ -99,11 +99,11 @@ boxed=""
 for _ in $(seq 600); do
     kill -0 "$game_pid" 2>/dev/null || break
     # The message box is a window of its own, titled as the game; Return presses its OK.
-    for box in $(xdotool search --name '^Tirra Wendry$' 2>/dev/null); do
-        if xwininfo -id "$box" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+    for box in $(timeout 5 xdotool search --name '^Tirra Wendry$' 2>/dev/null); do
+        if timeout 5 xwininfo -id "$box" 2>/dev/null | grep -q 'Map State: IsViewable'; then
             sleep 0.5
-            import -window "$box" "$work/box.png" 2>/dev/null || true
-            xdotool windowfocus "$box" key Return 2>/dev/null || true
+            timeout 10 import -window "$box" "$work/box.png" 2>/dev/null || true
+            timeout 5 xdotool windowfocus "$box" key Return 2>/dev/null || true
             boxed=1
         fi
     done

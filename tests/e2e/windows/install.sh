@@ -22,7 +22,7 @@ source "$repo/tests/e2e/lib/xsession.sh"
 source "$repo/tests/e2e/lib/wine.sh"
 step="set-up"
 fail() { echo "FAIL ($step): $*"; [ -f "$work/stderr" ] && sed 's/^/  game: /' "$work/stderr"; exit 1; }
-wine_prefix "$build"
+wine_prefix "$build" wine-e2e
 program="$(wine_drive_c)/Program Files/Tirra Wendry"
 menu="$(wine_drive_c)/ProgramData/Microsoft/Windows/Start Menu/Programs/Tirra Wendry"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tirra Wendry'
@@ -31,6 +31,7 @@ appdata=$(wine_appdata)
 player="$appdata/Tirra Wendry"
 cleanup() {
     stop_session
+    wine_stop
     [ -f "$program/Uninstall.exe" ] && { wine "$(winepath -w "$program/Uninstall.exe")" /S; wineserver -w; } >/dev/null 2>&1
     rm -rf "$work" "$player"
 }
@@ -61,11 +62,11 @@ game_video_driver=windows
 start_display
 start_game "$work/elsewhere" wine 'C:\Program Files\Tirra Wendry\wendry.exe'
 wait_drawn logo
-xdotool key --window "$window" space; sleep 2
-xdotool key --window "$window" space; sleep 3
-xdotool key --window "$window" Escape; sleep 1.5
-xdotool key --window "$window" Escape; sleep 1.5
-xdotool key --window "$window" Escape
+xdotool key --window "$window" space; sleep 2 2>/dev/null
+xdotool key --window "$window" space; sleep 3 2>/dev/null
+xdotool key --window "$window" Escape; sleep 1.5 2>/dev/null
+xdotool key --window "$window" Escape; sleep 1.5 2>/dev/null
+xdotool key --window "$window" Escape 2>/dev/null
 wait_exit 30
 [ "$status" = 0 ] || fail "exit status $status"
 for f in config.ini score.wdr last.wdj; do
