@@ -62,10 +62,10 @@ game_video_driver=windows
 start_display
 start_game "$work/elsewhere" wine 'C:\Program Files\Tirra Wendry\wendry.exe'
 wait_drawn logo
-xdotool key --window "$window" space; sleep 2 2>/dev/null
-xdotool key --window "$window" space; sleep 3 2>/dev/null
-xdotool key --window "$window" Escape; sleep 1.5 2>/dev/null
-xdotool key --window "$window" Escape; sleep 1.5 2>/dev/null
+xdotool key --window "$window" space 2>/dev/null; sleep 2
+xdotool key --window "$window" space 2>/dev/null; sleep 3
+xdotool key --window "$window" Escape 2>/dev/null; sleep 1.5
+xdotool key --window "$window" Escape 2>/dev/null; sleep 1.5
 xdotool key --window "$window" Escape 2>/dev/null
 wait_exit 30
 [ "$status" = 0 ] || fail "exit status $status"
