@@ -1,15 +1,32 @@
 #!/usr/bin/env bash
 # Builds everything (game, tools, tests, benchmarks) and runs every test; exits non-zero on any
-# failure. With clang installed it also builds the fuzz targets and runs each one briefly.
+# failure. Then the same for the Windows build under Wine (WENDRY_WINDOWS=0 skips it). With
+# clang installed it also builds the fuzz targets and runs each one briefly.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
-wendry_install_packages "${WENDRY_BUILD_PACKAGES[@]}" "${WENDRY_TEST_PACKAGES[@]}"
+wendry_install_packages "${WENDRY_BUILD_PACKAGES[@]}" "${WENDRY_TEST_PACKAGES[@]}" "${WENDRY_WINDOWS_PACKAGES[@]}"
 
 jobs=$(nproc)
 cmake -S . -B build -G Ninja -DWENDRY_TESTS=ON -DWENDRY_BENCH=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 900
+
+# The Windows game, cross-built with MinGW-w64, its suites and its packages under Wine on a
+# private Xvfb (the end-to-end scripts start their own). WENDRY_WINDOWS=0 leaves it out.
+if [ "${WENDRY_WINDOWS:-1}" != 0 ]; then
+    scripts/build-windows.sh
+    source tests/e2e/lib/wine.sh
+    wine_prefix "$PWD/build-windows"
+    # One Wine server for the whole run: each test program then starts in a fraction of a second
+    # instead of bringing Wine's services up again.
+    wineserver -p
+    status=0
+    xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+        ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 900 || status=$?
+    wineserver -k || true
+    [ "$status" = 0 ] || exit "$status"
+fi
 
 if command -v clang++ >/dev/null 2>&1; then
     cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

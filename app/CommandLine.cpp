@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "app/GamePaths.h"
 #include "platform/base/FileSystem.h"
 
 namespace wendry {
@@ -57,9 +58,8 @@ std::string HelpText() {
            "F2 post effects, F3/F4 sound/music on or off, F5-F8 volumes, F9 frame rate.\n"
            "\n"
            "Files: a copy whose folder holds data/ and can be written keeps config.ini and\n"
-           "score.wdr beside the executable. An installed copy keeps them in\n"
-           "$XDG_CONFIG_HOME/tirra-wendry/config.ini (default ~/.config) and\n"
-           "$XDG_DATA_HOME/tirra-wendry/score.wdr (default ~/.local/share).\n"
+           "score.wdr beside the executable. " +
+           UserFilesHelp() +
            "Every game is recorded beside score.wdr as last.wdj (the one before: previous.wdj).\n";
 }
 

@@ -38,6 +38,9 @@ struct GamePaths {
 
 PathEnvironment CurrentPathEnvironment();
 
+// Where an installed copy keeps its files, as --help tells it (lines ending in a line break).
+const char* UserFilesHelp();
+
 // Throws Exception listing every place it looked when no data folder exists, or naming what is
 // missing when an XDG folder cannot be determined (no home folder).
 GamePaths LocateGamePaths(const PathEnvironment& environment);

@@ -53,6 +53,12 @@ PathEnvironment CurrentPathEnvironment() {
     return environment;
 }
 
+const char* UserFilesHelp() {
+    return "An installed copy keeps them in\n"
+           "$XDG_CONFIG_HOME/tirra-wendry/config.ini (default ~/.config) and\n"
+           "$XDG_DATA_HOME/tirra-wendry/score.wdr (default ~/.local/share).\n";
+}
+
 std::vector<fs::path> DataFolderCandidates(const fs::path& exeFolder) {
     // Debian puts games' data under share/games; a plain install under share.
     return {

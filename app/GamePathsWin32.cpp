@@ -83,6 +83,11 @@ PathEnvironment CurrentPathEnvironment() {
     return environment;
 }
 
+const char* UserFilesHelp() {
+    return "An installed copy (under Program Files,\n"
+           "or in a folder you cannot write) keeps them in %APPDATA%\\Tirra Wendry\\.\n";
+}
+
 std::vector<fs::path> DataFolderCandidates(const fs::path& exeFolder) { return {exeFolder}; }
 
 bool IsPortableFolder(const PathEnvironment& environment) {

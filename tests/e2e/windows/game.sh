@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End to end on Windows: the portable copy from the ZIP, under Wine on Xvfb, unpacked into a
 # folder whose name has a space and a letter outside ASCII, and started from another folder.
+#   * --version, --help and a usage error print without a window (exit 0, 0, 2);
 #   * the window appears and the title screen shows (pixels: drawn, and unlike the logo);
 #   * Space starts a game, and the score rises as the ship fires into the convoy;
 #   * Escape quits with exit status 0; config.ini and score.wdr sit beside the executable, the
@@ -33,6 +34,15 @@ exe=$(winepath -w "$game/wendry.exe")
 # The shipped settings, with the window at its smallest: software rendering under Wine is slow.
 sed -i 's/^resolution=.*/resolution=1/' "$game/config.ini"
 game_video_driver=windows
+
+# ---- the command line prints without a window, through the console or pipe it was given ------
+version=$(cd "$work/elsewhere" && wine "$exe" --version 2>&1 | tr -d '\r') || fail "--version failed"
+[ "$version" = "Tirra Wendry $(cat "$repo/CMakeLists.txt" | sed -n 's/^project(TirraWendry VERSION \([0-9.]*\).*/\1/p')" ] ||
+    fail "--version printed '$version'"
+(cd "$work/elsewhere" && wine "$exe" --help 2>&1) | grep -q 'APPDATA' || fail "--help does not say where the files are"
+status=0
+(cd "$work/elsewhere" && wine "$exe" --bogus >/dev/null 2>&1) || status=$?
+[ "$status" = 2 ] || fail "an unknown option gave exit status $status (expected 2)"
 
 start_display
 
