@@ -7,6 +7,7 @@
 #   wait_exit SECONDS          waits for the game to end; sets status
 #   shot NAME                  the window's client area as $work/NAME.png
 #   wait_drawn NAME            waits until the game has drawn a picture; keeps it as NAME
+#   differs A B                fails unless screenshots A and B differ in a good number of pixels
 #   stop_session               kills whatever is still running (call it from the EXIT trap)
 xvfb_pid=""
 game_pid=""
@@ -105,6 +106,13 @@ wait_drawn() {
         sleep 0.2
     done
     fail "the game drew nothing"
+}
+
+differs() {
+    local n
+    n=$(compare -metric AE -fuzz 8% "$work/$1.png" "$work/$2.png" null: 2>&1 || true)
+    n=${n%% *}
+    [ "${n%.*}" -gt 2000 ] 2>/dev/null || fail "screen '$2' looks like '$1' ($n pixels differ)"
 }
 
 stop_session() {

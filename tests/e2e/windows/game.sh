@@ -46,13 +46,6 @@ status=0
 
 start_display
 
-differs() {  # differs <a> <b>: the two screenshots differ in a good number of pixels
-    local n
-    n=$(compare -metric AE -fuzz 8% "$work/$1.png" "$work/$2.png" null: 2>&1 || true)
-    n=${n%% *}
-    [ "${n%.*}" -gt 2000 ] 2>/dev/null || fail "screen '$2' looks like '$1' ($n pixels differ)"
-}
-
 key() {  # key <name> [seconds]: press and release in the game's window, then let frames run
     xdotool key --window "$window" "$1"
     sleep "${2:-2}"
