@@ -15,6 +15,7 @@
 #include "particles/Particle.h"
 #include "platform/audio/Audio.h"
 #include "platform/base/Exception.h"
+#include "platform/base/FileSystem.h"
 
 namespace wendry {
 namespace {
@@ -165,10 +166,10 @@ void CreateSizedTextures() {
 
 void ProvideEffectFiles(const std::string& fromDirectory, const std::string& toDirectory) {
     namespace fs = std::filesystem;
-    fs::create_directories(toDirectory);
+    fs::create_directories(PathFromUtf8(toDirectory));
     for (const char* name : EffectFiles) {
-        const fs::path source = fs::path(fromDirectory) / name;
-        const fs::path target = fs::path(toDirectory) / name;
+        const fs::path source = PathFromUtf8(fromDirectory) / name;
+        const fs::path target = PathFromUtf8(toDirectory) / name;
         std::error_code error;
         if (fs::exists(source, error) && fs::copy_file(source, target, fs::copy_options::overwrite_existing, error))
             continue;
