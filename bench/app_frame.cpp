@@ -11,6 +11,8 @@
 // in a fresh child process (this program run again), so the peak memory of each is its own.
 // Runs from the repository root (it loads data/); headless on SDL's offscreen driver unless
 // SDL_VIDEODRIVER says otherwise. Presentation is not paced (vsync off).
+// WENDRY_BENCH_FRAMES=<n> times exactly n busy frames instead of two seconds' worth: every run
+// then plays the same frames, so two builds (bench/windows_vs_linux.sh) time the same scenes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -32,6 +34,7 @@
 #include "particles/ParticleEngine.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Random.h"
+#include "platform/window/FrameState.h"
 
 namespace wendry {
 namespace {
@@ -51,6 +54,9 @@ void Prepare() {
     SoundsEnabled = MusicEnabled = false;
     ShowFPS = true;
     SetRandSeed(7);
+    // Every run starts from the same clock and keys, whatever ran before it in this process.
+    ElapsedMs = 0;
+    std::memset(KeyDown, 0, sizeof KeyDown);
 }
 
 void Step() {
@@ -113,8 +119,16 @@ void BM_Frame(benchmark::State& state) {
     reference.reset();
     AppDestroy();
 }
+void FrameCount(benchmark::internal::Benchmark* frame) {
+    const char* frames = std::getenv("WENDRY_BENCH_FRAMES");
+    if (frames && std::atoi(frames) > 0) {
+        frame->Iterations(std::atoi(frames));
+    } else {
+        frame->MinTime(2.0);
+    }
+}
 BENCHMARK(BM_Frame)->Arg(kPlain)->Arg(kPostEffects)->Arg(kShockwave)->ArgNames({"mode"})->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0)->UseManualTime();
+    ->Apply(FrameCount)->UseManualTime();
 
 // The title screen as a player sees it: presentation paced to the display (vsync, or our own
 // sleep where the system gives none), frames driven by the real clock. Counters: the main
