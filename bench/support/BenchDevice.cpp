@@ -24,4 +24,12 @@ std::unique_ptr<BenchDevice> OpenBenchDevice(int width, int height) {
     return device;
 }
 
+std::string ReadToEnd(std::FILE* stream) {
+    std::string text;
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, got);
+    return text;
+}
+
 }  // namespace wendry::bench

@@ -3,6 +3,7 @@
 // driver unless SDL_VIDEODRIVER names another, no audio device, a hidden 1024 x 768 window and
 // the engine's render device on it with presentation unpaced (vsync off), so a benchmark times
 // the work and never the display.
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -30,5 +31,7 @@ double PeakMebibytes();
 // Runs this program again with variable=value in its environment and the given arguments;
 // returns its standard output, or false when it could not be started or did not succeed.
 bool RunSelf(const char* variable, const char* value, const char* arguments, std::string& output);
+// Everything left to read from a stream (a child's output).
+std::string ReadToEnd(std::FILE* stream);
 
 }  // namespace wendry::bench

@@ -27,10 +27,7 @@ bool RunSelf(const char* variable, const char* value, const char* arguments, std
     const std::string command = std::string(variable) + "=" + value + " '" + self + "' " + arguments + " 2>/dev/null";
     FILE* child = popen(command.c_str(), "r");
     if (!child) return false;
-    char buffer[4096];
-    size_t got;
-    output.clear();
-    while ((got = std::fread(buffer, 1, sizeof buffer, child)) > 0) output.append(buffer, got);
+    output = ReadToEnd(child);
     return pclose(child) == 0;
 }
 

@@ -36,10 +36,7 @@ bool RunSelf(const char* variable, const char* value, const char* arguments, std
     FILE* child = _wpopen(command.c_str(), L"rb");
     _putenv_s(variable, "");
     if (!child) return false;
-    char buffer[4096];
-    size_t got;
-    output.clear();
-    while ((got = std::fread(buffer, 1, sizeof buffer, child)) > 0) output.append(buffer, got);
+    output = ReadToEnd(child);
     return _pclose(child) == 0;
 }
 
