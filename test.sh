@@ -18,13 +18,10 @@ if [ "${WENDRY_WINDOWS:-1}" != 0 ]; then
     scripts/build-windows.sh
     source tests/e2e/lib/wine.sh
     wine_prefix "$PWD/build-windows"
-    # One Wine server for the whole run: each test program then starts in a fraction of a second
-    # instead of bringing Wine's services up again.
-    wineserver -p
     status=0
     xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
         ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 900 || status=$?
-    wineserver -k || true
+    wine_stop
     [ "$status" = 0 ] || exit "$status"
 fi
 

@@ -1,7 +1,7 @@
 # Shared by the Windows end-to-end scripts: a private Wine prefix in the build folder.
 #   wine_prefix BUILD [NAME]  exports WINEPREFIX (BUILD/NAME, default wine), made on first use
-#                             (about 15 s), and keeps Wine quiet
-#   wine_stop                 ends every program still running in that prefix
+#                             (about 15 s), keeps Wine quiet, and starts the prefix's server
+#   wine_stop                 ends the server and every program still running in that prefix
 #   wine_drive_c              prints the Linux path of the prefix's C: drive
 #   wine_appdata              prints the Linux path of the user's %APPDATA%
 # The unit suites share BUILD/wine; the end-to-end scripts use their own prefix, so that ending
@@ -19,6 +19,12 @@ wine_prefix() {
             touch "$WINEPREFIX/.wendry-ready"
         fi
     ) 9>"$WINEPREFIX.lock"
+    # One server for the caller's whole run, with Wine's own service processes started here:
+    # each program then starts in a fraction of a second. Those services inherit the output of
+    # the program that brings them up, and a test runner that reads a program's output waits
+    # until every holder closes it; started here, they hold nothing of anyone's.
+    wineserver -p
+    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 wine_stop() { wineserver -k 2>/dev/null || true; }
