@@ -42,8 +42,8 @@ listing() { (cd "$1" && find . -printf '%p %s %T@\n' | sort); }
 
 # ---- install --------------------------------------------------------------------------------
 step="install"
+# A silent install returns once it has finished.
 wine "$(winepath -w "$setup")" /S >/dev/null 2>&1 || fail "setup.exe /S failed"
-wineserver -w
 for f in wendry.exe data/texture/fnt34.bmp config.ini Uninstall.exe LICENSE.txt README.txt; do
     [ -e "$program/$f" ] || fail "$f is not under Program Files\\Tirra Wendry"
 done
@@ -79,9 +79,10 @@ diff "$work/program.before" "$work/program.after" >/dev/null || fail "files chan
 # ---- uninstall: the program goes, the player's files stay -----------------------------------
 step="uninstall"
 cp "$player/score.wdr" "$work/score.kept"
-# The uninstaller copies itself to %TEMP% and returns at once; the copy is awaited through Wine.
+# The uninstaller copies itself to %TEMP% and returns at once; its copy does the work.
 wine "$(winepath -w "$program/Uninstall.exe")" /S >/dev/null 2>&1 || fail "Uninstall.exe /S failed"
-wineserver -w
+for _ in $(seq 120); do [ -e "$program" ] || break; sleep 0.5; done
+sleep 1
 [ ! -e "$program" ] || fail "the program folder is still there: $(ls -A "$program")"
 [ ! -e "$menu" ] || fail "the Start Menu folder is still there"
 ! wine reg query "$uninstall_key" >/dev/null 2>&1 || fail "the Apps & Features entry is still there"
