@@ -8,6 +8,9 @@
 # a stuck game there never touches a suite that runs beside them.
 wine_prefix() {
     export WINEPREFIX="$1/${2:-wine}" WINEDEBUG=-all WINEARCH=win64
+    # Wine stores a Windows file name in the Unix locale's character set, and only UTF-8 holds
+    # every one of them (a bare system's C locale cannot hold "é").
+    export LC_ALL=C.UTF-8
     # No Mono or Gecko installer dialogs, no menu entries or file associations on the host.
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     (
