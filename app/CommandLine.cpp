@@ -13,6 +13,28 @@ namespace wendry {
 #define WENDRY_VERSION "0"
 #endif
 
+namespace {
+
+// "--name FILE" or "--name=FILE" at argv[i] (i moves past a separate value): the file, made
+// absolute. Relative data file names are resolved against the game's folder later on, while a
+// file named on the command line means the one in the directory the user is in.
+std::optional<std::string> FileOption(std::string_view argument, std::string_view name, int& i, int argc,
+                                      const char* const* argv) {
+    std::string file;
+    if (argument == name) {
+        if (i + 1 >= argc) throw UsageError("option " + std::string(name) + " needs a file name");
+        file = argv[++i];
+    } else if (argument.starts_with(name) && argument.substr(name.size()).starts_with("=")) {
+        file = argument.substr(name.size() + 1);
+    } else {
+        return std::nullopt;
+    }
+    if (file.empty()) throw UsageError("option " + std::string(name) + " needs a file name");
+    return Utf8Path(std::filesystem::absolute(PathFromUtf8(file)).lexically_normal());
+}
+
+}  // namespace
+
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
     CommandLine line;
     for (int i = 1; i < argc; ++i) {
@@ -21,28 +43,21 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             line.ShowHelp = true;
         } else if (argument == "--version") {
             line.ShowVersion = true;
-        } else if (argument == "--replay" || argument.starts_with("--replay=")) {
-            std::string file;
-            if (argument == "--replay") {
-                if (i + 1 >= argc) throw UsageError("option --replay needs a file name");
-                file = argv[++i];
-            } else {
-                file = argument.substr(std::string_view("--replay=").size());
-            }
-            if (file.empty()) throw UsageError("option --replay needs a file name");
-            // Relative data file names are resolved against the game's folder later on, while a
-            // file named on the command line means the one in the directory the user is in.
-            line.ReplayFile = Utf8Path(std::filesystem::absolute(PathFromUtf8(file)).lexically_normal());
+        } else if (const auto file = FileOption(argument, "--replay", i, argc, argv)) {
+            line.ReplayFile = *file;
+        } else if (const auto file = FileOption(argument, "--verify-replay", i, argc, argv)) {
+            line.VerifyFile = *file;
         } else if (argument.starts_with("-")) {
             throw UsageError("unknown option '" + std::string(argument) + "'");
         } else {
             throw UsageError("unexpected argument '" + std::string(argument) + "'");
         }
     }
+    if (line.ReplayFile && line.VerifyFile) throw UsageError("--replay and --verify-replay do not go together");
     return line;
 }
 
-const char* UsageLine() { return "Usage: wendry [--help] [--version] [--replay FILE]"; }
+const char* UsageLine() { return "Usage: wendry [--help] [--version] [--replay FILE | --verify-replay FILE]"; }
 
 std::string HelpText() {
     return std::string(UsageLine()) +
@@ -52,7 +67,11 @@ std::string HelpText() {
            "\n"
            "  -h, --help       show this help and exit\n"
            "      --version    show the version and exit\n"
-           "      --replay FILE  play back a recorded game\n"
+           "      --replay FILE  play back a recorded game (a .wdj file)\n"
+           "      --verify-replay FILE\n"
+           "                   play a recorded game without a window or sound, as fast as it\n"
+           "                   goes, and check it against the checkpoints it carries; exit status\n"
+           "                   0 when every one matches, 1 when it diverges or cannot be read\n"
            "\n"
            "Keys: Left/Right move, Space fires, Escape pauses, F1 help on the title screen,\n"
            "F2 post effects, F3/F4 sound/music on or off, F5-F8 volumes, F9 frame rate.\n"
@@ -60,7 +79,9 @@ std::string HelpText() {
            "Files: a copy whose folder holds data/ and can be written keeps config.ini and\n"
            "score.wdr beside the executable. " +
            UserFilesHelp() +
-           "Every game is recorded beside score.wdr as last.wdj (the one before: previous.wdj).\n";
+           "Every game is recorded beside score.wdr as last.wdj (the one before: previous.wdj).\n"
+           "A recording is written at least once a second, so a crash loses at most the last\n"
+           "second; while one copy of the game runs, a second copy plays unrecorded.\n";
 }
 
 std::string VersionText() { return std::string("Tirra Wendry ") + WENDRY_VERSION; }

@@ -1,13 +1,17 @@
 // Recording every run into last.wdj and starting a replay.
 #include "app/GameJournal.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <system_error>
 
+#include "BuildCommit.h"
 #include "app/CommandLine.h"
-#include "game/Assets.h"
+#include "app/MainProgram.h"
 #include "game/Game.h"
+#include "game/GameLogicVersion.h"
 #include "game/Settings.h"
+#include "game/WorldDigest.h"
 #include "platform/base/Exception.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Random.h"
@@ -25,9 +29,20 @@ constexpr char Compiler[] = "gcc " __VERSION__;
 constexpr char Compiler[] = "unknown compiler";
 #endif
 
+constexpr char ReplayEndedText[] = "The replay ended. Escape closes the window.";
+
 JournalWriter Writer;
+std::filesystem::path RecordingFolder;
+bool AttachPending = false;
+uint64_t Frames = 0;
+
 InputJournal ReplayJournal;
+std::string ReplayPath;
 bool InReplay = false;
+size_t NextCheckpoint = 0;
+uint64_t Matched = 0;
+std::optional<uint64_t> DivergedAt;
+std::string DivergedText;
 
 uint64_t RequiredValue(const InputJournal& journal, const std::string& path, TJournalValue id, const char* name,
                        uint64_t limit) {
@@ -36,25 +51,64 @@ uint64_t RequiredValue(const InputJournal& journal, const std::string& path, TJo
     return *value;
 }
 
+// The first frame is on screen: the run is worth keeping. The last recording becomes the
+// previous one, and only then is the new file created, so last.wdj is never cut to nothing
+// while its game is still the only copy.
+void AttachRecording() {
+    AttachPending = false;
+    std::error_code error;
+    const std::filesystem::path last = RecordingFolder / LastJournalName;
+    if (std::filesystem::exists(last, error)) {
+        std::filesystem::rename(last, RecordingFolder / PreviousJournalName, error);
+        if (error) {
+            std::fprintf(stderr, "Replay not recorded: %s cannot become %s: %s\n", Utf8Path(last).c_str(),
+                         PreviousJournalName, error.message().c_str());
+            Writer.Finish();  // never attached: dropped
+            return;
+        }
+    }
+    Writer.Attach(Utf8Path(last));
+}
+
+// A replay's world no longer matches the recording: say where, on stderr and on screen, and stop.
+void Diverged(uint64_t frame) {
+    DivergedAt = frame;
+    DivergedText = "The replay diverged at frame " + std::to_string(frame) + ". Escape closes the window.";
+    std::fprintf(stderr, "%s: the replay diverged at frame %" PRIu64 "\n", ReplayPath.c_str(), frame);
+    std::fflush(stderr);
+    if (App) App->StopReplay();
+}
+
+void Checkpoint() {
+    if (!Game) return;
+    if (Writer.Recording()) {
+        Writer.AddCheckpoint(Frames, WorldDigest(*Game));
+    } else if (InReplay && !DivergedAt) {
+        const auto& checkpoints = ReplayJournal.checkpoints;
+        while (NextCheckpoint < checkpoints.size() && checkpoints[NextCheckpoint].frame < Frames) ++NextCheckpoint;
+        if (NextCheckpoint == checkpoints.size() || checkpoints[NextCheckpoint].frame != Frames) return;
+        if (checkpoints[NextCheckpoint].digest == WorldDigest(*Game))
+            ++Matched;
+        else
+            Diverged(Frames);
+    }
+}
+
 }  // namespace
 
 std::string_view JournalBuildId() {
-    static const std::string id = VersionText() + ", " + Compiler;
+    static const std::string id =
+        VersionText() + " (" + WENDRY_COMMIT + ", " + WENDRY_BUILD_TYPE + "), " + Compiler;
     return id;
 }
 
 void StartRecording(TTirraApp& app, const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    const std::filesystem::path last = folder / LastJournalName;
-    if (std::filesystem::exists(last, error)) {
-        std::filesystem::rename(last, folder / PreviousJournalName, error);
-        if (error)
-            std::fprintf(stderr, "Previous replay not kept: %s: %s\n", Utf8Path(last).c_str(), error.message().c_str());
-    }
-    if (!Writer.Open(Utf8Path(last), JournalBuildId())) return;
+    RecordingFolder = folder;
+    Frames = 0;
+    Writer.Begin(GameLogicVersion, JournalBuildId());
     Writer.AddValue(jvRandomSeed, RandSeed());
     Writer.AddValue(jvPostEffects, PostEffects ? 1 : 0);
+    AttachPending = true;
     app.Record(&Writer);
 }
 
@@ -62,23 +116,54 @@ void JournalGameCreated() {
     if (Game && Writer.Recording()) Writer.AddValue(jvHighScore, Game->HighScore);
 }
 
-void FinishRecording() { Writer.Finish(); }
+void JournalFrameDone() {
+    ++Frames;
+    // The update of the second frame runs once the first has been presented.
+    if (AttachPending && Frames >= 2) AttachRecording();
+    if (Frames % CheckpointInterval == 0) Checkpoint();
+}
 
-void StartReplay(TTirraApp& app, const std::string& path) {
-    ReplayJournal = JournalReader::Read(path, JournalBuildId());
+void JournalGameEnding() {
+    if (Frames % CheckpointInterval != 0) Checkpoint();
+}
+
+void FinishRecording() {
+    AttachPending = false;
+    Writer.Finish();
+}
+
+bool RecordingActive() { return Writer.Recording(); }
+
+void StartReplay(TTirraApp& app, const std::string& path, TTirraApp::ReplayEnd end) {
+    ReplayJournal = JournalReader::Read(path, GameLogicVersion);
     SetRandSeed(static_cast<uint32_t>(RequiredValue(ReplayJournal, path, jvRandomSeed, "random seed", UINT32_MAX)));
     FixedHighScore = static_cast<uint32_t>(RequiredValue(ReplayJournal, path, jvHighScore, "high score", UINT32_MAX));
     PostEffects = RequiredValue(ReplayJournal, path, jvPostEffects, "post-effect switch", 1) != 0;
+    if (!ReplayJournal.cutShort.empty()) std::fprintf(stderr, "%s: %s\n", path.c_str(), ReplayJournal.cutShort.c_str());
+    ReplayPath = path;
     InReplay = true;
-    app.Replay(&ReplayJournal, TTirraApp::ReplayEnd::Hold);
+    Frames = 0;
+    NextCheckpoint = 0;
+    Matched = 0;
+    DivergedAt.reset();
+    app.Replay(&ReplayJournal, end);
 }
 
 bool ReplayMode() { return InReplay; }
+std::optional<uint64_t> ReplayDivergedAt() { return DivergedAt; }
+uint64_t CheckpointsMatched() { return Matched; }
+uint64_t ReplayFramesPlayed() { return InReplay ? Frames : 0; }
+std::string_view ReplayEndText() { return DivergedAt ? std::string_view(DivergedText) : ReplayEndedText; }
 
 void ClearReplay() {
     InReplay = false;
     FixedHighScore.reset();
     ReplayJournal = InputJournal();
+    ReplayPath.clear();
+    DivergedAt.reset();
+    Frames = 0;
+    Matched = 0;
+    NextCheckpoint = 0;
 }
 
 }  // namespace wendry

@@ -1,16 +1,23 @@
 #pragma once
 // Replays. Every run of the game is recorded into "last.wdj" in the folder of the high-score
 // file, the run before it kept as "previous.wdj"; `wendry --replay FILE` plays a recording back
-// frame for frame.
+// frame for frame, and `wendry --verify-replay FILE` checks one without a window.
 //
 // The frame loop records the window messages and clock readings itself (TTirraApp::Record).
 // What else the game's course depends on is recorded here, as journal values: the random
 // generator's seed, the high score the game started with (shown, and beaten or not), and the
-// post-effect switch at start (F2 presses are messages, so the pictures match as well).
+// post-effect switch at start (F2 presses are messages, so the pictures match as well). Every
+// CheckpointInterval frames, and when the game ends, the world's digest goes in too; a replay
+// compares its own and stops at the first frame that differs.
+//
+// The file is created, and last.wdj moved to previous.wdj, only once the first frame has been
+// shown: a start that fails (no display, a damaged data file) leaves both recordings alone.
 //
 // A replay seeds the generator, fixes the high score (FixedHighScore: score.wdr is neither read
 // nor written) and never writes config.ini; it is not recorded itself.
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,27 +30,42 @@ enum TJournalValue : uint32_t { jvRandomSeed = 1, jvHighScore = 2, jvPostEffects
 
 inline constexpr char LastJournalName[] = "last.wdj";
 inline constexpr char PreviousJournalName[] = "previous.wdj";
+inline constexpr uint64_t CheckpointInterval = 60;
 
-// The build a journal belongs to: the game's version and the compiler that built it (floating
-// point results, and so the game's course, may differ between them).
+// The exact build, for bug reports: version, commit, build type and compiler.
 std::string_view JournalBuildId();
 
-// Moves last.wdj in folder to previous.wdj, starts a new last.wdj and has the application record
-// into it. Call after the random generator is seeded and the settings are read. A failure is a
+// Has the application record into memory; the file in folder follows at the first frame (see
+// above). Call after the random generator is seeded and the settings are read. A failure is a
 // line on stderr and the game runs unrecorded.
 void StartRecording(TTirraApp& app, const std::filesystem::path& folder);
 // AppCreate calls this once the game exists: a recording takes the high score the game starts with.
 void JournalGameCreated();
+// The frame's game update has run (HandleHotkeys calls it): counts the frame, creates the file
+// after the first one, and records or checks a checkpoint when one is due.
+void JournalFrameDone();
+// The game is about to be freed: its last state is recorded, or checked, as a final checkpoint.
+void JournalGameEnding();
 // Writes the end mark and closes last.wdj; a second call does nothing. The program calls it when
 // the window has closed; on a way out by an error, the writer's destructor finishes the file
 // when main returns, so the recording of a failed run still plays back.
 void FinishRecording();
+// Whether this run is being recorded into a file (or will be, after its first frame).
+bool RecordingActive();
 
-// Reads the file (a FileError naming it when it is no replay of this build, damaged or cut
-// short), restores what the recorded run started with, and has the application play the file,
-// holding its last frame at the end. Call after the settings are read.
-void StartReplay(TTirraApp& app, const std::string& path);
+// Reads the file (a FileError naming it when it is no replay of this game's logic, or damaged),
+// restores what the recorded run started with, and has the application play the file. Call
+// after the settings are read. A file cut short plays as far as it goes, with a line on stderr.
+void StartReplay(TTirraApp& app, const std::string& path,
+                 TTirraApp::ReplayEnd end = TTirraApp::ReplayEnd::Hold);
 bool ReplayMode();
+// The frame at which the replay stopped following the recording, once it has.
+std::optional<uint64_t> ReplayDivergedAt();
+// The checkpoints a replay has compared so far, and the frames it has played.
+uint64_t CheckpointsMatched();
+uint64_t ReplayFramesPlayed();
+// What the screen says once a replay has ended.
+std::string_view ReplayEndText();
 // Tests: back to a normal run (the high score from its file, settings written at exit).
 void ClearReplay();
 

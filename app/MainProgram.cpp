@@ -91,6 +91,7 @@ void AppDestroy() {
     };
     PauseMusic();
     // The high score before the settings: a failure of one cannot cost the other.
+    JournalGameEnding();
     if (Game) attempt([] { Game->KeepHighScore(); });
     FreeAndNil(Game);
     FreeAssets();
@@ -150,7 +151,10 @@ void HandleHotkeys() {
         KeyReleased[VK_F8] = 0;
     }
     // A replay that has ended shows its last frame: the world stands still.
-    if (Game && !replayStood) Game->Update();
+    if (Game && !replayStood) {
+        Game->Update();
+        JournalFrameDone();
+    }
 }
 
 void AppProcess() {
@@ -192,8 +196,7 @@ void AppProcess() {
         const int length = std::snprintf(text, sizeof text, "FPS: %u", static_cast<unsigned>(FPS));
         Font->TextOutAligned(std::string_view(text, static_cast<size_t>(length)), 0xFFFFFFFF, 20, 64, 0.7f, taLeft);
     }
-    if (ReplayEnded)
-        Font->TextOutAligned("The replay ended. Escape closes the window.", 0xFFFFFFFF, 512, 640, 1.0f, taCenter);
+    if (ReplayEnded) Font->TextOutAligned(ReplayEndText(), 0xFFFFFFFF, 512, 640, 1.0f, taCenter);
     Render->EndRender();
 }
 

@@ -34,27 +34,43 @@ MessageQueue Queue;
 InputRecorder* Recording = nullptr;
 const InputJournal* Replaying = nullptr;
 TTirraApp::ReplayEnd ReplayEndMode = TTirraApp::ReplayEnd::Quit;
-size_t ReplayPosition = 0;
+InputJournal::Cursor ReplayCursor;
 int64_t LastCounter = 0;
 
 // Every reading of the clock goes through here, so that a journal can record or supply it.
 int64_t ReadCounter() {
     if (Replaying) {
-        const auto& entries = Replaying->entries;
-        while (ReplayPosition < entries.size() && !entries[ReplayPosition].isCounter) ++ReplayPosition;
-        if (ReplayPosition < entries.size()) LastCounter = entries[ReplayPosition++].counter;
-        return LastCounter;
+        while (!ReplayCursor.AtEnd() && !ReplayCursor.Peek().isCounter) ReplayCursor.Advance();
+        if (!ReplayCursor.AtEnd()) {
+            LastCounter = ReplayCursor.Peek().counter;
+            ReplayCursor.Advance();
+        }
+    } else {
+        LastCounter = PerfCounter::Now();
     }
-    LastCounter = PerfCounter::Now();
     if (Recording) Recording->AddCounter(LastCounter);
     return LastCounter;
 }
 
 int64_t ReadFrequency() {
-    if (Replaying) return Replaying->frequency > 0 ? Replaying->frequency : 1;
-    const int64_t frequency = PerfCounter::Frequency();
+    const int64_t frequency =
+        Replaying ? (Replaying->frequency > 0 ? Replaying->frequency : 1) : PerfCounter::Frequency();
     if (Recording) Recording->AddFrequency(frequency);
     return frequency;
+}
+
+// Only what the window procedure turns into game state is worth a recording: the game has no
+// use for the mouse, whose motion alone would outweigh everything else at a high polling rate.
+bool Recorded(const WindowMessage& message) {
+    switch (message.message) {
+        case WM_MOUSEMOVE:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+        case WM_SYSKEYUP:
+            return false;
+        default:
+            return true;
+    }
 }
 
 // The end of a replay: quit, or stop on the last frame.
@@ -63,7 +79,7 @@ void EndReplay() {
         PostQuitMessage(0);
     } else if (!ReplayEnded) {
         // Whatever the journal still holds after a close is never played.
-        ReplayPosition = Replaying->entries.size();
+        ReplayCursor.SkipToEnd();
         ReplayEnded = true;
         std::printf("The replay ended. Escape closes the window.\n");
         std::fflush(stdout);
@@ -100,8 +116,12 @@ void ToggleFullscreen(HWND Wnd) {
 void UpdateTimer() {
     const int64_t now = ReadCounter();
     const int64_t frequency = PerfFrequency > 0 ? PerfFrequency : 1;
+    // The journal reader refuses readings that cannot be measured from the first one; should one
+    // get here all the same, the span saturates instead of overflowing.
+    int64_t span = 0;
+    if (__builtin_sub_overflow(now, PerfStart, &span)) span = now < PerfStart ? INT64_MIN : INT64_MAX;
     // Extended precision, truncated toward zero, low 32 bits kept: the clock wraps after 2^32 ms.
-    const long double ms = std::trunc(static_cast<long double>(now - PerfStart) / frequency * 1000.0L);
+    const long double ms = std::trunc(static_cast<long double>(span) / frequency * 1000.0L);
     long double low = std::fmod(ms, 4294967296.0L);
     if (low < 0) low += 4294967296.0L;
     ElapsedMs = static_cast<uint32_t>(low);
@@ -198,17 +218,47 @@ TTirraApp::~TTirraApp() {
     Replaying = nullptr;
 }
 
-void TTirraApp::Record(InputRecorder* recorder) {
-    Recording = recorder;
-    Replaying = nullptr;
-}
+void TTirraApp::Record(InputRecorder* recorder) { Recording = recorder; }
 
 void TTirraApp::Replay(const InputJournal* journal, ReplayEnd end) {
     Replaying = journal;
     ReplayEndMode = end;
-    ReplayPosition = 0;
+    ReplayCursor = journal ? InputJournal::Cursor(*journal) : InputJournal::Cursor();
     ReplayEnded = false;
-    Recording = nullptr;
+}
+
+void TTirraApp::StopReplay() {
+    if (Replaying) EndReplay();
+}
+
+// Dispatches the recorded messages up to the next frame's clock reading; at the journal's end
+// the replay ends.
+void TTirraApp::DispatchReplayed() {
+    while (!ReplayCursor.AtEnd() && !ReplayCursor.Peek().isCounter) {
+        Msg = ReplayCursor.Peek().message;
+        ReplayCursor.Advance();
+        if (Recording) Recording->AddMessage(Msg);
+        WndProc(Handle, Msg.message, Msg.wParam, Msg.lParam);
+    }
+    if (ReplayCursor.AtEnd()) EndReplay();
+}
+
+void TTirraApp::RunWithoutWindow() {
+    ClassName = "TirraApp";
+    Queue.Clear();
+    Handle = nullptr;
+    WndProc(nullptr, WM_CREATE, 0, 0);
+    if (!Replaying) {
+        PostQuitMessage(0);  // nothing would ever end the loop
+    } else {
+        WndProc(nullptr, WM_PAINT, 0, 0);
+    }
+    for (;;) {
+        if (Replaying && !ReplayEnded) DispatchReplayed();
+        if (Queue.QuitPosted() || ReplayEnded) break;
+        WndProc(nullptr, WM_PAINT, 0, 0);
+    }
+    Msg = {WM_QUIT, 0, 0};
 }
 
 void TTirraApp::Run(uint16_t Width, uint16_t Height) {
@@ -234,15 +284,7 @@ void TTirraApp::Run(uint16_t Width, uint16_t Height) {
     WndProc(Handle, WM_PAINT, 0, 0);  // the first frame runs before the loop starts
 
     for (;;) {
-        if (Replaying) {
-            // Dispatch the recorded messages up to the next frame's clock reading.
-            const auto& entries = Replaying->entries;
-            while (ReplayPosition < entries.size() && !entries[ReplayPosition].isCounter) {
-                Msg = entries[ReplayPosition++].message;
-                WndProc(Handle, Msg.message, Msg.wParam, Msg.lParam);
-            }
-            if (ReplayPosition >= entries.size()) EndReplay();
-        }
+        if (Replaying && !ReplayEnded) DispatchReplayed();
         // A minimised window waits for events, unless a replay still has frames to play.
         const bool playing = Replaying && !ReplayEnded;
         Queue.Pump(window_->Minimized() && !playing);
@@ -251,7 +293,7 @@ void TTirraApp::Run(uint16_t Width, uint16_t Height) {
                 LiveInputDuringReplay(Handle, Msg);
                 continue;
             }
-            if (Recording) Recording->AddMessage(Msg);
+            if (Recording && Recorded(Msg)) Recording->AddMessage(Msg);
             WndProc(Handle, Msg.message, Msg.wParam, Msg.lParam);
         }
         // The quit message is retrieved once no other message waits, before the next paint.

@@ -39,6 +39,11 @@ public:
     // creation, before Handle is set), shows it, runs the first frame, then loops until the quit
     // message. The window still exists on return.
     void Run(uint16_t Width, uint16_t Height);
+    // A replay with no window at all: the same messages, clock readings and frames as Run, as
+    // fast as the callbacks go, until the journal or the replayed game ends (the end mode is
+    // ignored: there is no last frame to hold). Handle stays null. Without a replay, only
+    // creation runs.
+    void RunWithoutWindow();
     // WM_CLOSE, handled at once: posts the quit message; the current frame still runs to its end.
     void Close();
 
@@ -52,15 +57,20 @@ public:
     // the replay the same way. Live input is ignored during a replay, except Escape and the
     // close box, which end the program, and F2..F9, which change only how the game is shown
     // and heard.
+    //
+    // Both at once re-records a replay: what the journal supplies goes to the recorder too.
     enum class ReplayEnd { Quit, Hold };
     void Record(InputRecorder* recorder);
     void Replay(const InputJournal* journal, ReplayEnd end = ReplayEnd::Quit);
+    // Ends a replay early, as its end would: the game found it no longer follows the recording.
+    void StopReplay();
 
     HWND Handle = nullptr;
     WindowMessage Msg{};
     std::string ClassName;
 
 private:
+    void DispatchReplayed();
     std::unique_ptr<Window> window_;
 };
 

@@ -1,9 +1,10 @@
-// Program entry: read the command line, find the game's files, seed the random generator, read
-// the settings, record the run into last.wdj (or play back the file given with --replay), run
-// the application window until it closes, free it (which releases every resource and writes the
-// high score and the settings back). An error that reaches this level, or one collected during
-// shutdown, is shown in a message box and on stderr; the exit status is then 1. A bad command
-// line prints the usage line and exits with status 2, without a window.
+// Program entry: read the command line, find the game's files (or verify a replay without a
+// window, and stop there), seed the random generator, read the settings, record the run into
+// last.wdj (or play back the file given with --replay), run the application window until it
+// closes, free it (which releases every resource and writes the high score and the settings
+// back). An error that reaches this level, or one collected during shutdown, is shown in a
+// message box and on stderr; the exit status is then 1. A bad command line prints the usage
+// line and exits with status 2, without a window.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -13,6 +14,7 @@
 #include "app/GameJournal.h"
 #include "app/GamePaths.h"
 #include "app/MainProgram.h"
+#include "app/ReplayVerifier.h"
 #include "app/Settings.h"
 #include "game/Game.h"
 #include "platform/base/FileStream.h"
@@ -44,8 +46,9 @@ int main(int argc, char** argv) {
     }
     try {
         const GamePaths paths = LocateGamePaths(CurrentPathEnvironment());
-        PrepareGameFiles(paths);
         SetGameFolder(Utf8Path(paths.GameFolder));
+        if (commandLine.VerifyFile) return VerifyReplay(*commandLine.VerifyFile);
+        PrepareGameFiles(paths);
         SettingsFileName = Utf8Path(paths.ConfigFile);
         HighScoreFileName = Utf8Path(paths.ScoreFile);
 

@@ -1,7 +1,9 @@
 // The journal file: what the writer streams out reads back exactly (across many blocks, with
-// extreme counter jumps and message fields); every way a file can be wrong is refused with an
-// error naming the file; a failing disk never stops the writer's caller; and recording
-// allocates nothing once the file is open.
+// extreme counter jumps and message fields, attached late or not at all); every way a file can
+// be wrong is refused with an error naming the file, before it is opened when it is no regular
+// file; a file cut short plays its whole blocks, and a killed writer loses at most a second;
+// reading takes memory in proportion to the file; a failing disk never stops the writer's
+// caller; and recording allocates nothing once the file is open.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -20,13 +23,15 @@
 #include "platform/window/JournalFormat.h"
 #include "platform/window/JournalReader.h"
 #include "platform/window/JournalWriter.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/CountingNew.h"
+#include "tests/support/SystemTraits.h"
+#include "tests/support/TempDir.h"
 
 
 namespace wendry {
 namespace {
 
+constexpr uint16_t Logic = 7;
 constexpr char Build[] = "test build 1";
 
 std::vector<uint8_t> Bytes(const std::string& path) {
@@ -40,7 +45,8 @@ void Put(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 // A run of the given number of frames: a message every few frames, counter steps of a 60 Hz
-// frame at a nanosecond counter with some jitter, values at the start.
+// frame at a nanosecond counter with some jitter, values at the start, a checkpoint every 60
+// frames.
 InputJournal SampleRun(int frames) {
     InputJournal run;
     run.AddFrequency(1000000000);
@@ -51,40 +57,78 @@ InputJournal SampleRun(int frames) {
         if (i % 7 == 0) run.AddMessage({i % 14 ? 0x0100u : 0x0101u, static_cast<uint64_t>(0x20 + i % 8), 0});
         counter += 16666667 + (i % 5) * 1000 - 2000;
         run.AddCounter(counter);
+        if ((i + 1) % 60 == 0) run.AddCheckpoint(uint64_t(i + 1), 0x9E3779B97F4A7C15ull * uint64_t(i));
     }
     return run;
 }
 
+// Feeds a journal to a recorder in its order (checkpoints at their frames).
 void Replay(const InputJournal& run, InputRecorder& to) {
     to.AddFrequency(run.frequency);
     for (const auto& v : run.values) to.AddValue(v.id, v.value);
-    for (const auto& e : run.entries) {
-        if (e.isCounter)
+    size_t checkpoint = 0;
+    uint64_t frames = 0;
+    for (InputJournal::Cursor cursor(run); !cursor.AtEnd(); cursor.Advance()) {
+        const InputJournal::Entry& e = cursor.Peek();
+        if (e.isCounter) {
             to.AddCounter(e.counter);
-        else
+            ++frames;
+            while (checkpoint < run.checkpoints.size() && run.checkpoints[checkpoint].frame <= frames) {
+                to.AddCheckpoint(run.checkpoints[checkpoint].frame, run.checkpoints[checkpoint].digest);
+                ++checkpoint;
+            }
+        } else {
             to.AddMessage(e.message);
+        }
     }
+    for (; checkpoint < run.checkpoints.size(); ++checkpoint)
+        to.AddCheckpoint(run.checkpoints[checkpoint].frame, run.checkpoints[checkpoint].digest);
 }
 
-void ExpectSame(const InputJournal& a, const InputJournal& b) {
+// b holds the first entries of a, and the checkpoints, values and frequency agree as far as b goes.
+void ExpectPrefix(const InputJournal& a, const InputJournal& b, bool whole) {
     EXPECT_EQ(a.frequency, b.frequency);
     ASSERT_EQ(a.values.size(), b.values.size());
     for (size_t i = 0; i < a.values.size(); ++i) {
         EXPECT_EQ(a.values[i].id, b.values[i].id);
         EXPECT_EQ(a.values[i].value, b.values[i].value);
     }
-    ASSERT_EQ(a.entries.size(), b.entries.size());
-    for (size_t i = 0; i < a.entries.size(); ++i) {
-        const auto &x = a.entries[i], &y = b.entries[i];
-        ASSERT_EQ(x.isCounter, y.isCounter) << "entry " << i;
-        if (x.isCounter) {
-            ASSERT_EQ(x.counter, y.counter) << "entry " << i;
+    const auto x = a.Entries(), y = b.Entries();
+    ASSERT_EQ(x.size(), a.EntryCount());
+    ASSERT_EQ(y.size(), b.EntryCount());
+    if (whole) ASSERT_EQ(x.size(), y.size());
+    ASSERT_LE(y.size(), x.size());
+    for (size_t i = 0; i < y.size(); ++i) {
+        ASSERT_EQ(x[i].isCounter, y[i].isCounter) << "entry " << i;
+        if (x[i].isCounter) {
+            ASSERT_EQ(x[i].counter, y[i].counter) << "entry " << i;
         } else {
-            ASSERT_EQ(x.message.message, y.message.message) << "entry " << i;
-            ASSERT_EQ(x.message.wParam, y.message.wParam) << "entry " << i;
-            ASSERT_EQ(x.message.lParam, y.message.lParam) << "entry " << i;
+            ASSERT_EQ(x[i].message.message, y[i].message.message) << "entry " << i;
+            ASSERT_EQ(x[i].message.wParam, y[i].message.wParam) << "entry " << i;
+            ASSERT_EQ(x[i].message.lParam, y[i].message.lParam) << "entry " << i;
         }
     }
+    if (whole) ASSERT_EQ(a.checkpoints.size(), b.checkpoints.size());
+    ASSERT_LE(b.checkpoints.size(), a.checkpoints.size());
+    for (size_t i = 0; i < b.checkpoints.size(); ++i) {
+        EXPECT_EQ(a.checkpoints[i].frame, b.checkpoints[i].frame);
+        EXPECT_EQ(a.checkpoints[i].digest, b.checkpoints[i].digest);
+    }
+}
+
+void ExpectSame(const InputJournal& a, const InputJournal& b) { ExpectPrefix(a, b, true); }
+
+// A file made by hand: the header, then one block around payload, with a correct checksum.
+std::vector<uint8_t> HandMade(const std::vector<uint8_t>& payload) {
+    std::vector<uint8_t> file(journal::Magic, journal::Magic + 4);
+    file.insert(file.end(), {uint8_t(journal::FormatVersion), 0, uint8_t(Logic), 0, static_cast<uint8_t>(std::strlen(Build))});
+    file.insert(file.end(), Build, Build + std::strlen(Build));
+    const uint32_t length = static_cast<uint32_t>(payload.size());
+    const uint32_t crc = journal::Crc32(payload.data(), payload.size());
+    for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(length >> (8 * i)));
+    for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(crc >> (8 * i)));
+    file.insert(file.end(), payload.begin(), payload.end());
+    return file;
 }
 
 class JournalFile : public ::testing::Test {
@@ -92,7 +136,7 @@ protected:
     std::string Write(const InputJournal& run, const std::string& name = "run.wdj") {
         const std::string path = dir_.File(name);
         JournalWriter writer;
-        EXPECT_TRUE(writer.Open(path, Build));
+        EXPECT_TRUE(writer.Open(path, Logic, Build));
         Replay(run, writer);
         writer.Finish();
         EXPECT_FALSE(writer.Failed());
@@ -116,20 +160,85 @@ TEST_F(JournalFile, WhatIsWrittenReadsBackExactly) {
     extremes.AddMessage({std::numeric_limits<uint32_t>::max(), std::numeric_limits<uint64_t>::max(),
                          std::numeric_limits<int64_t>::min()});
     extremes.AddMessage({0x0200, 0, std::numeric_limits<int64_t>::max()});
-    InputJournal empty;
-    empty.AddFrequency(1);
+    extremes.AddCheckpoint(std::numeric_limits<uint64_t>::max(), std::numeric_limits<uint64_t>::max());
     const Case cases[] = {
         {"a frame only", SampleRun(1)},
         {"half an hour: many blocks", SampleRun(60 * 60 * 30)},
         {"extreme values", extremes},
-        {"no frames at all", empty},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = Write(c.run);
-        ExpectSame(JournalReader::Read(path, Build), c.run);
+        const InputJournal read = JournalReader::Read(path, Logic);
+        ExpectSame(read, c.run);
+        EXPECT_EQ(read.buildId, Build);
+        EXPECT_EQ(read.cutShort, "");
     }
 }
+
+// The game creates its file only after the first frame; what came before waits in memory and
+// reaches the file with everything after it. A recording never attached leaves no file.
+TEST_F(JournalFile, AFileAttachedLateHoldsTheWholeRun) {
+    const InputJournal run = SampleRun(600);
+    const std::string path = dir_.File("late.wdj");
+    {
+        JournalWriter writer;
+        writer.Begin(Logic, Build);
+        Replay(SampleRun(3), writer);
+        writer.Finish();
+        EXPECT_FALSE(writer.Failed());
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir_.Path())) << "a recording never attached wrote a file";
+
+    JournalWriter writer;
+    writer.Begin(Logic, Build);
+    writer.AddFrequency(run.frequency);
+    for (const auto& v : run.values) writer.AddValue(v.id, v.value);
+    const auto entries = run.Entries();
+    size_t i = 0;
+    for (; i < 5; ++i) entries[i].isCounter ? writer.AddCounter(entries[i].counter) : writer.AddMessage(entries[i].message);
+    ASSERT_TRUE(writer.Attach(path));
+    for (; i < entries.size(); ++i) entries[i].isCounter ? writer.AddCounter(entries[i].counter) : writer.AddMessage(entries[i].message);
+    for (const auto& c : run.checkpoints) writer.AddCheckpoint(c.frame, c.digest);
+    writer.Finish();
+    ExpectSame(JournalReader::Read(path, Logic), run);
+}
+
+// A program killed mid-game: what is on disk at that moment (the writer still open) plays up to
+// within a second of the last reading it recorded, and says it was cut short.
+TEST_F(JournalFile, AKilledWriterLeavesAtMostTheLastSecondOut) {
+    const InputJournal run = SampleRun(60 * 60 * 3);  // three minutes: a full block every 25 s or so
+    const auto entries = run.Entries();
+    const std::string path = dir_.File("killed.wdj");
+    JournalWriter writer;
+    ASSERT_TRUE(writer.Open(path, Logic, Build));
+    writer.AddFrequency(run.frequency);
+    for (const auto& v : run.values) writer.AddValue(v.id, v.value);
+    int64_t lastRecorded = 0;
+    size_t copies = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!entries[i].isCounter) {
+            writer.AddMessage(entries[i].message);
+            continue;
+        }
+        writer.AddCounter(entries[i].counter);
+        lastRecorded = entries[i].counter;
+        if (i % 397 != 0) continue;
+        // The kill: the file as it stands now.
+        const std::string copy = dir_.File("copy.wdj");
+        Put(copy, Bytes(path));
+        const InputJournal read = JournalReader::Read(copy, Logic);
+        ++copies;
+        EXPECT_NE(read.cutShort.find("cut short"), std::string::npos) << read.cutShort;
+        int64_t lastRead = 0;
+        for (const auto& e : read.Entries())
+            if (e.isCounter) lastRead = e.counter;
+        EXPECT_LE(lastRecorded - lastRead, run.frequency) << "more than a second lost at entry " << i;
+        ExpectPrefix(run, read, false);
+    }
+    EXPECT_GT(copies, 20u);
+}
+
 
 TEST_F(JournalFile, AMinuteOfPlayStaysSmall) {
     const std::string path = Write(SampleRun(60 * 60));
@@ -161,16 +270,14 @@ TEST_F(JournalFile, EveryWrongFileIsRefusedWithItsName) {
         {"empty", [](auto& b) { b.clear(); }, "not a Tirra Wendry replay"},
         {"text", [](auto& b) { b.assign({'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}); }, "not a Tirra Wendry replay"},
         {"other magic", [](auto& b) { b[2] = 'X'; }, "not a Tirra Wendry replay"},
-        {"other format version", [](auto& b) { b[4] = 2; }, "replay format 2"},
-        {"other build", [](auto& b) { b[journal::HeaderFixedSize] = 'b'; }, "another version of the game (best build 1"},
+        {"the first format version", [](auto& b) { b[4] = 1; }, "replay format 1"},
+        {"other game logic", [](auto& b) { b[6] = 8; }, "recorded with game logic 8 (by test build 1); this game plays logic 7"},
         {"header cut in the build id", [&](auto& b) { b.resize(firstBlock - 3); }, "truncated"},
+        {"header only", [&](auto& b) { b.resize(firstBlock); }, "holds no recorded frame"},
         {"a payload byte flipped", [&](auto& b) { b[firstBlock + 40] ^= 0x10; }, "checksum"},
         {"a checksum byte flipped", [&](auto& b) { b[firstBlock + 5] ^= 0x01; }, "checksum"},
         {"block length zero", [&](auto& b) { std::memset(&b[firstBlock], 0, 4); }, "impossible block length"},
         {"block length huge", [&](auto& b) { b[firstBlock + 3] = 0x7F; }, "impossible block length"},
-        {"cut in a block header", [&](auto& b) { b.resize(lastBlock + 3); }, "truncated"},
-        {"cut in a block", [&](auto& b) { b.resize(b.size() - 2); }, "truncated"},
-        {"the last block missing (the writer never finished)", [&](auto& b) { b.resize(lastBlock); }, "without its end mark"},
         {"a block after the end", [&](auto& b) {
              const std::vector<uint8_t> again(b.begin() + lastBlock, b.end());
              b.insert(b.end(), again.begin(), again.end());
@@ -183,15 +290,81 @@ TEST_F(JournalFile, EveryWrongFileIsRefusedWithItsName) {
         const std::string path = dir_.File("changed.wdj");
         Put(path, changed);
         try {
-            JournalReader::Read(path, Build);
+            JournalReader::Read(path, Logic);
             ADD_FAILURE() << "accepted";
         } catch (const FileError& error) {
             EXPECT_EQ(error.Path(), path);
             EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
         }
     }
-    // A missing file is a file error too.
-    EXPECT_THROW(JournalReader::Read(dir_.File("missing.wdj"), Build), FileError);
+    // A missing file is a file error too, and so is a folder.
+    EXPECT_THROW(JournalReader::Read(dir_.File("missing.wdj"), Logic), FileError);
+    EXPECT_THROW(JournalReader::Read(dir_.Path(), Logic), FileError);
+
+    // Another build of the same game logic plays, and is named for bug reports.
+    std::vector<uint8_t> other = bytes;
+    other[journal::HeaderFixedSize] = 'b';
+    Put(dir_.File("other.wdj"), other);
+    EXPECT_EQ(JournalReader::Read(dir_.File("other.wdj"), Logic).buildId, "best build 1");
+}
+
+// Opening a named pipe waits for a writer that never comes: it is refused before it is opened.
+TEST_F(JournalFile, ANamedPipeIsRefusedWithoutWaiting) {
+    if (!test::CanMakeNamedPipes()) GTEST_SKIP() << "no named pipes on this system";
+    const std::string pipe = dir_.File("pipe.wdj");
+    ASSERT_TRUE(test::MakeNamedPipe(pipe));
+    try {
+        JournalReader::Read(pipe, Logic);
+        ADD_FAILURE() << "accepted";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.Path(), pipe);
+        EXPECT_NE(std::string(error.what()).find("not a regular file"), std::string::npos) << error.what();
+    }
+}
+
+// A file cut anywhere: refused with its name, or played up to its last whole block with a line
+// that says so; what plays is always the start of the recording.
+TEST_F(JournalFile, EveryCutOfAFilePlaysItsWholeBlocksOrIsRefused) {
+    const InputJournal run = SampleRun(3000);
+    const std::vector<uint8_t> bytes = Bytes(Write(run));
+    const size_t firstBlock = journal::HeaderFixedSize + std::strlen(Build);
+    const size_t secondBlock = firstBlock + journal::BlockHeaderSize + (bytes[firstBlock] | bytes[firstBlock + 1] << 8);
+    size_t played = 0;
+    for (size_t size = 0; size < bytes.size(); ++size) {
+        SCOPED_TRACE(std::to_string(size) + " bytes");
+        std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+        try {
+            const InputJournal read = JournalReader::Parse(cut.data(), cut.size(), "cut.wdj", Logic);
+            EXPECT_NE(read.cutShort.find("cut short"), std::string::npos);
+            EXPECT_NE(read.cutShort.find("byte "), std::string::npos);
+            ExpectPrefix(run, read, false);
+            ++played;
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.Path(), "cut.wdj");
+            EXPECT_LT(size, secondBlock) << "a whole first block was not played: " << error.what();
+        }
+    }
+    EXPECT_GT(played, bytes.size() / 2);
+}
+
+// Whatever a file holds, reading it takes memory in proportion to its size: the worst records
+// for that (the shortest ones, each an entry) stay within a few times the bytes read.
+TEST_F(JournalFile, MemoryStaysWithinAFewTimesTheFileSize) {
+    std::vector<uint8_t> payload = {journal::TagFrequency, 1};
+    while (payload.size() + 6 < journal::MaxBlockPayload) {
+        payload.insert(payload.end(), {journal::TagCounter, 2});
+        payload.insert(payload.end(), {journal::TagMessage, 1, 0, 0});
+    }
+    std::vector<uint8_t> file;
+    for (int block = 0; block < 64; ++block) {
+        const std::vector<uint8_t> one = HandMade(payload);
+        file.insert(file.end(), one.begin() + (block ? journal::HeaderFixedSize + std::strlen(Build) : 0), one.end());
+    }
+    const uint64_t before = g_allocatedBytes.load();
+    const InputJournal read = JournalReader::Parse(file.data(), file.size(), "dense.wdj", Logic);
+    const uint64_t allocated = g_allocatedBytes.load() - before;
+    EXPECT_GT(read.EntryCount(), file.size() / 4);
+    EXPECT_LE(allocated, 4 * file.size()) << "bytes allocated for a file of " << file.size();
 }
 
 TEST_F(JournalFile, RecordsInsideABlockThatDoNotParseAreRefused) {
@@ -199,36 +372,40 @@ TEST_F(JournalFile, RecordsInsideABlockThatDoNotParseAreRefused) {
     struct Case {
         const char* name;
         std::vector<uint8_t> payload;
+        const char* says;
     };
+    // Zigzag of INT64_MIN: the widest step back or forward a counter can take.
+    const std::vector<uint8_t> widest = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01};
+    std::vector<uint8_t> outOfRange = {journal::TagFrequency, 1, journal::TagCounter};
+    outOfRange.insert(outOfRange.end(), widest.begin(), widest.end());
+    outOfRange.push_back(journal::TagCounter);
+    outOfRange.insert(outOfRange.end(), widest.begin(), widest.end());  // INT64_MIN, then 0
+    std::vector<uint8_t> manyValues = {journal::TagFrequency, 1, journal::TagCounter, 2};
+    for (size_t i = 0; i <= JournalReader::MaxValues; ++i) manyValues.insert(manyValues.end(), {journal::TagValue, 1, 1});
     const Case cases[] = {
-        {"unknown tag", {9}},
-        {"record cut at the block end", {journal::TagMessage, 0x80}},
-        {"varint longer than 64 bits", {journal::TagFrequency, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02}},
-        {"message number beyond 32 bits", {journal::TagMessage, 0x80, 0x80, 0x80, 0x80, 0x10, 0, 0}},
-        {"zero frequency", {journal::TagFrequency, 0}},
-        {"end counts that do not match", {journal::TagCounter, 2, journal::TagEnd, 0, 0}},
-        {"records after the end", {journal::TagEnd, 0, 0, journal::TagCounter, 2}},
-        {"no frequency", {journal::TagEnd, 0, 0}},
+        {"unknown tag", {9}, "bad record"},
+        {"record cut at the block end", {journal::TagMessage, 0x80}, "bad record"},
+        {"varint longer than 64 bits", {journal::TagFrequency, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02}, "bad record"},
+        {"message number beyond 32 bits", {journal::TagMessage, 0x80, 0x80, 0x80, 0x80, 0x10, 0, 0}, "bad record"},
+        {"zero frequency", {journal::TagFrequency, 0}, "bad record"},
+        {"end counts that do not match", {journal::TagCounter, 2, journal::TagEnd, 0, 0}, "bad record"},
+        {"records after the end", {journal::TagEnd, 0, 0, journal::TagCounter, 2}, "after the end mark"},
+        {"no frequency", {journal::TagCounter, 2, journal::TagEnd, 1, 0}, "no clock frequency"},
+        {"no frame", {journal::TagFrequency, 1, journal::TagEnd, 0, 0}, "holds no recorded frame"},
+        {"a clock reading that cannot be measured from the first", outOfRange, "clock reading out of range"},
+        {"checkpoints out of order", {journal::TagFrequency, 1, journal::TagCounter, 2, journal::TagCheckpoint, 5, 0,
+                                      journal::TagCheckpoint, 5, 0}, "checkpoints out of order"},
+        {"more values than any program records", manyValues, "too many values"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<uint8_t> file(journal::Magic, journal::Magic + 4);
-        file.insert(file.end(), {1, 0, static_cast<uint8_t>(std::strlen(Build))});
-        file.insert(file.end(), Build, Build + std::strlen(Build));
-        const uint32_t length = static_cast<uint32_t>(c.payload.size());
-        const uint32_t crc = journal::Crc32(c.payload.data(), c.payload.size());
-        for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(length >> (8 * i)));
-        for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(crc >> (8 * i)));
-        file.insert(file.end(), c.payload.begin(), c.payload.end());
-        EXPECT_THROW(JournalReader::Parse(file.data(), file.size(), "hand.wdj", Build), FileError);
-    }
-}
-
-TEST_F(JournalFile, EveryCutOfAFileIsRefusedAndNoneCrashes) {
-    const std::vector<uint8_t> bytes = Bytes(Write(SampleRun(300)));
-    for (size_t size = 0; size < bytes.size(); ++size) {
-        std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
-        EXPECT_THROW(JournalReader::Parse(cut.data(), cut.size(), "cut.wdj", Build), FileError) << size << " bytes";
+        const std::vector<uint8_t> file = HandMade(c.payload);
+        try {
+            JournalReader::Parse(file.data(), file.size(), "hand.wdj", Logic);
+            ADD_FAILURE() << "accepted";
+        } catch (const FileError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+        }
     }
 }
 
@@ -236,7 +413,7 @@ TEST_F(JournalFile, AFailingDiskIsALineOnStderrAndNothingElse) {
     {
         JournalWriter writer;
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(writer.Open(dir_.File("no/such/folder/last.wdj"), Build));
+        EXPECT_FALSE(writer.Open(dir_.File("no/such/folder/last.wdj"), Logic, Build));
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find("no/such/folder/last.wdj"), std::string::npos) << said;
         writer.AddCounter(5);  // quietly dropped
@@ -248,7 +425,7 @@ TEST_F(JournalFile, AFailingDiskIsALineOnStderrAndNothingElse) {
     std::fclose(full);
     JournalWriter writer;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(writer.Open("/dev/full", Build));  // opens, but the header's write fails at once
+    EXPECT_FALSE(writer.Open("/dev/full", Logic, Build));  // opens, but the header's write fails at once
     Replay(SampleRun(10000), writer);
     writer.Finish();
     const std::string said = testing::internal::GetCapturedStderr();
@@ -260,7 +437,7 @@ TEST_F(JournalFile, AFailingDiskIsALineOnStderrAndNothingElse) {
 
 TEST_F(JournalFile, RecordingAllocatesNothingOnceOpen) {
     JournalWriter writer;
-    ASSERT_TRUE(writer.Open(dir_.File("alloc.wdj"), Build));
+    ASSERT_TRUE(writer.Open(dir_.File("alloc.wdj"), Logic, Build));
     const InputJournal run = SampleRun(60 * 60 * 5);  // built before counting
     const uint64_t before = g_allocations.load();
     Replay(run, writer);

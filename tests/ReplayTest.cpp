@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <filesystem>
@@ -15,14 +16,19 @@
 
 #include "app/GameJournal.h"
 #include "app/MainProgram.h"
+#include "app/ReplayVerifier.h"
 #include "app/Settings.h"
 #include "engine/TirraRender.h"
 #include "game/Assets.h"
 #include "game/Game.h"
+#include "game/GameLogicVersion.h"
+#include "game/WorldDigest.h"
 #include "particles/ParticleEngine.h"
 #include "platform/base/Exception.h"
 #include "platform/base/FileStream.h"
 #include "platform/base/Random.h"
+#include "platform/window/JournalFormat.h"
+#include "platform/window/JournalReader.h"
 #include "platform/window/PerfCounter.h"
 #include "tests/support/GameWorld.h"
 #include "tests/support/TempDir.h"
@@ -45,24 +51,12 @@ private:
     uint64_t hash_ = 0xCBF29CE484222325ull;
 };
 
-// withDelta false leaves out DeltaTime, which is 0 while a replay stands on its last frame.
+// The game's own digest, and what a replay must reproduce beyond the world: the presentation
+// switches and the frame time. withDelta false leaves out DeltaTime, which is 0 while a replay
+// stands on its last frame.
 uint64_t WorldDigest(bool withDelta = true) {
     Digest d;
-    const TGame& g = *Game;
-    d << g.State << g.Level << g.Score << g.HighScore << g.BonusScore << g.AttackTime << g.AttackInterval << g.StateTime
-      << g.BgScroll << g.ConvoyDir << g.ConvoyMinX << g.ConvoyMaxX << g.ConvoyRef.X << g.ConvoyRef.Y << g.Paused
-      << g.GameOver << g.Shockwave.Active << g.Shockwave.X << g.Shockwave.Y << g.Shockwave.Param;
-    for (const TFxPoint& light : g.Lights) d << light.Active << light.X << light.Y;
-    const TShipObj& s = *g.Ship;
-    d << s.X << s.Y << s.Angle << s.Lives << s.Phase << s.LastShotTime << s.SpawnTime << s.TargetY << s.Visible;
-    for (const TEnemyObj* e : g.Enemies)
-        d << e->X << e->Y << e->Angle << e->State << e->Kind << e->AnimPos << e->TimerStart << e->ShotsFired
-          << e->Selected << e->Heading << e->Swing << e->SwingPhase << e->GridPos.X << e->GridPos.Y;
-    for (const TBulletObj* b : g.Bullets) d << b->X << b->Y << b->Speed << b->FromEnemy << b->DX << b->DY;
-    for (const TEnemyMeats* m : g.Meats)
-        for (const TMeatPiece& p : m->Pieces) d << p.X << p.Y << p.Angle << p.Pattern;
-    for (const TParticle* p : g.ParticleEngine->Particles) d << p->X << p->Y << p->Life << p->Color << p->Size;
-    d << RandSeed() << ElapsedMs << PostEffects << ShowFPS;
+    d << wendry::WorldDigest(*Game) << PostEffects << ShowFPS;
     if (withDelta) d << DeltaTime;
     return d.Value();
 }
@@ -138,6 +132,7 @@ struct ScriptedRun {
     uint64_t lastWorld = 0, heldWorld = 0;
     int heldFrames = 0;
     uint32_t bestScore = 0;
+    int perturbAt = -1;  // a replay: the frame at which the world is nudged off its recorded course
 };
 ScriptedRun* Current = nullptr;
 
@@ -164,6 +159,8 @@ void ScriptedProcess() {
     if (r.recording) {
         while (r.next < r.script.size() && r.script[r.next].frame == r.frame) SDL_PushEvent(&r.script[r.next++].event);
         PerfCounter::Advance(FrameLength(r.frame));
+    } else if (r.frame == r.perturbAt) {
+        Game->Score += 10;
     } else if (r.frame == 35) {
         // Live keys during the replay change nothing in the game's course (F3 only mutes sounds
         // that are already off).
@@ -202,7 +199,10 @@ void LogicCreate(HWND) {
     World->CreateGame();
     JournalGameCreated();
 }
-void LogicDestroy() { World->DestroyGame(); }
+void LogicDestroy() {
+    JournalGameEnding();
+    World->DestroyGame();
+}
 
 class Replay : public ::testing::Test {
 protected:
@@ -296,19 +296,98 @@ TEST_F(Replay, TheWholeProgramShowsTheSamePictures) {
     RecordAndReplay(script, true, 39);
 }
 
-TEST_F(Replay, EachRunKeepsThePreviousRecording) {
+// The recording of the last real game survives starts that fail before their first frame, and
+// a rotation that cannot be done; a game that shows frames moves it to previous.wdj.
+TEST_F(Replay, OnlyARunThatShowsAFrameReplacesTheLastRecording) {
     test::WriteText(dir_.File(LastJournalName), "the run before");
-    TTirraApp app(nullptr, nullptr, nullptr);
-    StartRecording(app, dir_.Path());
-    FinishRecording();
-    EXPECT_EQ(test::ReadText(dir_.File(PreviousJournalName)), "the run before");
-    // What a run without a game leaves is still a complete file, refused for what it lacks.
-    try {
-        StartReplay(app, dir_.File(LastJournalName));
-        ADD_FAILURE() << "accepted";
-    } catch (const FileError& error) {
-        EXPECT_NE(std::string(error.what()).find(LastJournalName), std::string::npos) << error.what();
+    test::WriteText(dir_.File(PreviousJournalName), "the one before that");
+    for (int start = 0; start < 2; ++start) {
+        TTirraApp app(nullptr, nullptr, nullptr);
+        StartRecording(app, dir_.Path());
+        FinishRecording();  // the window never opened
     }
+    EXPECT_EQ(test::ReadText(dir_.File(LastJournalName)), "the run before");
+    EXPECT_EQ(test::ReadText(dir_.File(PreviousJournalName)), "the one before that");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path()), {}), 2) << "no other file";
+
+    // previous.wdj cannot be replaced (a folder in its way): last.wdj is kept whole, this run
+    // goes unrecorded, and stderr says why.
+    std::filesystem::remove(dir_.File(PreviousJournalName));
+    std::filesystem::create_directories(dir_.File(PreviousJournalName) + "/in the way");
+    ScriptedRun blocked;
+    blocked.draw = false;
+    blocked.script = {{2, Key(SDL_KEYDOWN, SDLK_SPACE)}, {3, Key(SDL_KEYUP, SDLK_SPACE)},  // logos -> title
+                      {6, Key(SDL_KEYUP, SDLK_ESCAPE)}};                                     // quit
+    testing::internal::CaptureStderr();
+    Play(blocked, nullptr);
+    ASSERT_EQ(blocked.frame, 8) << "the short game quits on its title screen";
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(test::ReadText(dir_.File(LastJournalName)), "the run before");
+    EXPECT_NE(said.find("Replay not recorded"), std::string::npos) << said;
+
+    std::filesystem::remove_all(dir_.File(PreviousJournalName));
+    ScriptedRun played;
+    played.draw = false;
+    played.script = blocked.script;
+    Play(played, nullptr);
+    EXPECT_EQ(played.frame, 8);
+    EXPECT_EQ(test::ReadText(dir_.File(PreviousJournalName)), "the run before");
+    EXPECT_GT(std::filesystem::file_size(dir_.File(LastJournalName)), 20u);
+}
+
+// A replay whose world leaves the recorded course stops at the first checkpoint that differs,
+// says so on stderr and on screen, and --verify-replay's check tells the two files apart.
+TEST_F(Replay, AReplayThatDivergesStopsAtTheCheckpoint) {
+    WriteScore(dir_.File("score.wdr"), 150);
+    ScriptedRun recorded;
+    recorded.script = GameScript();
+    recorded.draw = false;
+    Play(recorded, nullptr);
+    const std::string last = dir_.File(LastJournalName);
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(VerifyReplay(last), 0);
+    const std::string verified = testing::internal::GetCapturedStdout();
+    EXPECT_NE(verified.find("1322 frames played, all 23 checkpoints matched"), std::string::npos) << verified;
+
+    ScriptedRun replayed;
+    replayed.recording = false;
+    replayed.draw = false;
+    replayed.perturbAt = 130;
+    testing::internal::CaptureStderr();
+    Play(replayed, last.c_str());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(last + ": the replay diverged at frame 180"), std::string::npos) << said;
+    ASSERT_TRUE(ReplayDivergedAt());
+    EXPECT_EQ(*ReplayDivergedAt(), 180u);
+    EXPECT_EQ(ReplayEndText(), "The replay diverged at frame 180. Escape closes the window.");
+    EXPECT_EQ(replayed.world.size(), 180u) << "the world stands still from the diverging frame on";
+    ClearReplay();
+
+    // The same file with one checkpoint's digest changed (and its block's checksum made good).
+    const std::string text = test::ReadText(last);
+    std::vector<uint8_t> bytes(text.begin(), text.end());
+    const InputJournal journal = JournalReader::Read(last, GameLogicVersion);
+    ASSERT_GE(journal.checkpoints.size(), 4u);
+    const uint64_t digest = journal.checkpoints[3].digest;
+    uint8_t encoded[10];
+    const size_t length = static_cast<size_t>(journal::PutUnsigned(encoded, digest) - encoded);
+    const auto at = std::search(bytes.begin(), bytes.end(), encoded, encoded + length);
+    ASSERT_NE(at, bytes.end());
+    at[0] ^= 0x01;
+    size_t block = journal::HeaderFixedSize + bytes[8];
+    while (block + journal::BlockHeaderSize + (bytes[block] | bytes[block + 1] << 8) <= size_t(at - bytes.begin()))
+        block += journal::BlockHeaderSize + (bytes[block] | bytes[block + 1] << 8);
+    const uint32_t crc = journal::Crc32(&bytes[block + 8], bytes[block] | bytes[block + 1] << 8);
+    for (int i = 0; i < 4; ++i) bytes[block + 4 + i] = static_cast<uint8_t>(crc >> (8 * i));
+    const std::string changed = dir_.File("changed.wdj");
+    test::WriteText(changed, std::string(bytes.begin(), bytes.end()));
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(VerifyReplay(changed), 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("3 checkpoints matched, then the replay diverged at frame 240"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -1,12 +1,70 @@
-// Saving and loading input journals as text.
+// The in-memory journal's entry stream, and saving and loading journals as text.
 #include "platform/window/InputJournal.h"
 
 #include <sstream>
 
 #include "platform/base/Exception.h"
 #include "platform/base/FileStream.h"
+#include "platform/window/JournalFormat.h"
 
 namespace wendry {
+
+void InputJournal::AddMessage(const WindowMessage& message) {
+    uint8_t record[journal::MaxRecordSize];
+    uint8_t* out = record;
+    *out++ = journal::TagMessage;
+    out = journal::PutUnsigned(out, message.message);
+    out = journal::PutUnsigned(out, message.wParam);
+    out = journal::PutSigned(out, message.lParam);
+    stream_.insert(stream_.end(), record, out);
+    ++entryCount_;
+}
+
+void InputJournal::AddCounter(int64_t value) {
+    uint8_t record[journal::MaxRecordSize];
+    uint8_t* out = record;
+    *out++ = journal::TagCounter;
+    // Wrapping difference: any two readings give a difference that adds back exactly.
+    out = journal::PutSigned(out, static_cast<int64_t>(static_cast<uint64_t>(value) - static_cast<uint64_t>(lastCounter_)));
+    lastCounter_ = value;
+    stream_.insert(stream_.end(), record, out);
+    ++entryCount_;
+    ++counterCount_;
+}
+
+void InputJournal::Cursor::Decode() {
+    valid_ = false;
+    if (!journal_ || position_ >= journal_->stream_.size()) return;
+    const uint8_t* begin = journal_->stream_.data();
+    journal::Decoder in(begin + position_, begin + journal_->stream_.size());
+    // The stream holds only what AddCounter and AddMessage encoded; a record that does not
+    // decode ends the walk rather than being guessed at.
+    uint8_t tag = 0;
+    if (!in.Byte(tag)) return;
+    if (tag == journal::TagCounter) {
+        int64_t delta = 0;
+        if (!in.Signed(delta)) return;
+        counter_ = static_cast<int64_t>(static_cast<uint64_t>(counter_) + static_cast<uint64_t>(delta));
+        entry_ = {true, {}, counter_};
+    } else if (tag == journal::TagMessage) {
+        uint64_t message = 0;
+        WindowMessage m;
+        if (!in.Unsigned(message) || !in.Unsigned(m.wParam) || !in.Signed(m.lParam)) return;
+        m.message = static_cast<uint32_t>(message);
+        entry_ = {false, m, 0};
+    } else {
+        return;
+    }
+    position_ = static_cast<size_t>(in.Position() - begin);
+    valid_ = true;
+}
+
+std::vector<InputJournal::Entry> InputJournal::Entries() const {
+    std::vector<Entry> entries;
+    entries.reserve(entryCount_);
+    for (Cursor cursor(*this); !cursor.AtEnd(); cursor.Advance()) entries.push_back(cursor.Peek());
+    return entries;
+}
 
 std::optional<uint64_t> InputJournal::FindValue(uint32_t id) const {
     for (auto it = values.rbegin(); it != values.rend(); ++it)
@@ -18,7 +76,8 @@ void InputJournal::Save(const std::string& path) const {
     std::ostringstream out;
     out << "F " << frequency << '\n';
     for (const Value& v : values) out << "V " << v.id << ' ' << v.value << '\n';
-    for (const Entry& e : entries) {
+    for (Cursor cursor(*this); !cursor.AtEnd(); cursor.Advance()) {
+        const Entry& e = cursor.Peek();
         if (e.isCounter)
             out << "C " << e.counter << '\n';
         else

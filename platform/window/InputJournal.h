@@ -5,6 +5,10 @@
 // ElapsedMs, DeltaTime and key tables frame for frame, so a game can be re-run exactly in a
 // test or a benchmark (with the random generator seeded the same way, which a recorded value
 // can carry). The journal file (JournalWriter / JournalReader) holds the same content.
+//
+// The entries are kept in the file's own compact encoding, not as one structure each: a journal
+// read from a file takes about the file's size in memory, whatever the file holds, and a
+// Cursor decodes the entries one at a time as a replay consumes them.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,21 +30,61 @@ public:
         uint32_t id = 0;
         uint64_t value = 0;
     };
+    struct Checkpoint {
+        uint64_t frame = 0;
+        uint64_t digest = 0;
+    };
+
+    // Walks the entries in order.
+    class Cursor {
+    public:
+        Cursor() = default;
+        explicit Cursor(const InputJournal& journal) : journal_(&journal) { Decode(); }
+        bool AtEnd() const { return !valid_; }
+        const Entry& Peek() const { return entry_; }  // only when !AtEnd()
+        void Advance() { Decode(); }
+        void SkipToEnd() { valid_ = false; }
+
+    private:
+        void Decode();
+        const InputJournal* journal_ = nullptr;
+        size_t position_ = 0;
+        int64_t counter_ = 0;
+        bool valid_ = false;
+        Entry entry_;
+    };
 
     int64_t frequency = 0;
-    std::vector<Entry> entries;
     std::vector<Value> values;
+    std::vector<Checkpoint> checkpoints;  // frames in increasing order
+    // For a journal read from a file: the program that wrote it, and, when the file was cut short
+    // (its writer never finished), one line saying where; empty for a complete file.
+    std::string buildId;
+    std::string cutShort;
 
     void AddFrequency(int64_t countsPerSecond) override { frequency = countsPerSecond; }
-    void AddMessage(const WindowMessage& message) override { entries.push_back({false, message, 0}); }
-    void AddCounter(int64_t value) override { entries.push_back({true, {}, value}); }
+    void AddMessage(const WindowMessage& message) override;
+    void AddCounter(int64_t value) override;
     void AddValue(uint32_t id, uint64_t value) override { values.push_back({id, value}); }
+    void AddCheckpoint(uint64_t frame, uint64_t digest) override { checkpoints.push_back({frame, digest}); }
     // The value last recorded under id, if any.
     std::optional<uint64_t> FindValue(uint32_t id) const;
+
+    size_t EntryCount() const { return entryCount_; }
+    size_t CounterCount() const { return counterCount_; }
+    size_t EncodedSize() const { return stream_.size(); }
+    // Every entry decoded at once, for tests and tools.
+    std::vector<Entry> Entries() const;
 
     // Text form, one entry a line: "F <frequency>", "V <id> <value>", "M <message> <wParam> <lParam>", "C <value>".
     void Save(const std::string& path) const;
     static InputJournal Load(const std::string& path);  // throws FileError naming the file
+
+private:
+    std::vector<uint8_t> stream_;  // counter and message records, encoded as in the file
+    int64_t lastCounter_ = 0;
+    size_t entryCount_ = 0;
+    size_t counterCount_ = 0;
 };
 
 }  // namespace wendry

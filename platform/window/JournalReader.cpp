@@ -1,14 +1,19 @@
 // Decoding and checking journal files.
 #include "platform/window/JournalReader.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "platform/base/Exception.h"
 #include "platform/base/FileStream.h"
+#include "platform/base/FileSystem.h"
 #include "platform/window/JournalFormat.h"
 
 namespace wendry {
 namespace {
+
+uint16_t GetU16(const uint8_t* in) { return static_cast<uint16_t>(in[0] | in[1] << 8); }
 
 uint32_t GetU32(const uint8_t* in) {
     return static_cast<uint32_t>(in[0]) | static_cast<uint32_t>(in[1]) << 8 | static_cast<uint32_t>(in[2]) << 16 |
@@ -23,92 +28,73 @@ std::string Printable(std::string_view text) {
     return out;
 }
 
-// One block's records. Every read is bounded by the block's end.
-class BlockParser {
-public:
-    BlockParser(const uint8_t* begin, const uint8_t* end) : p_(begin), end_(end) {}
-    bool AtEnd() const { return p_ == end_; }
-    bool Byte(uint8_t& out) {
-        if (p_ == end_) return false;
-        out = *p_++;
-        return true;
-    }
-    bool Unsigned(uint64_t& out) {
-        out = 0;
-        for (size_t i = 0; i < journal::MaxVarint; ++i) {
-            uint8_t b = 0;
-            if (!Byte(b)) return false;
-            // The tenth byte holds only the top bit of 64.
-            if (i == journal::MaxVarint - 1 && b > 1) return false;
-            out |= static_cast<uint64_t>(b & 0x7F) << (7 * i);
-            if (!(b & 0x80)) return true;
-        }
-        return false;
-    }
-    bool Signed(int64_t& out) {
-        uint64_t bits = 0;
-        if (!Unsigned(bits)) return false;
-        out = static_cast<int64_t>((bits >> 1) ^ (~(bits & 1) + 1));
-        return true;
-    }
-
-private:
-    const uint8_t* p_;
-    const uint8_t* end_;
-};
-
 }  // namespace
 
-InputJournal JournalReader::Read(const std::string& path, std::string_view buildId) {
+InputJournal JournalReader::Read(const std::string& path, uint16_t logicVersion) {
+    // Checked before opening: opening a named pipe or a device waits for a writer that may
+    // never come.
+    uint64_t size = 0;
+    const FileKind kind = NativeFileKind(NativePath(path), &size);
+    if (kind == FileKind::Missing) throw FileError(path, "no such file");
+    if (kind != FileKind::Regular) throw FileError(path, "not a regular file, so no Tirra Wendry replay");
+    if (size > MaxFileSize) throw FileError(path, "too large to be a Tirra Wendry replay");
     FileStream stream(path);
     if (stream.Size() > MaxFileSize) throw FileError(path, "too large to be a Tirra Wendry replay");
     std::vector<uint8_t> data(static_cast<size_t>(stream.Size()));
     if (!data.empty()) stream.Read(data.data(), data.size());
-    return Parse(data.data(), data.size(), path, buildId);
+    return Parse(data.data(), data.size(), path, logicVersion);
 }
 
-InputJournal JournalReader::Parse(const uint8_t* data, size_t size, const std::string& path,
-                                  std::string_view buildId) {
+InputJournal JournalReader::Parse(const uint8_t* data, size_t size, const std::string& path, uint16_t logicVersion) {
     if (size < journal::HeaderFixedSize || std::memcmp(data, journal::Magic, 4) != 0)
         throw FileError(path, "not a Tirra Wendry replay");
-    const uint16_t version = static_cast<uint16_t>(data[4] | data[5] << 8);
+    const uint16_t version = GetU16(data + 4);
     if (version != journal::FormatVersion)
         throw FileError(path, "replay format " + std::to_string(version) + ", this game reads format " +
                                   std::to_string(journal::FormatVersion) + " only");
-    const size_t idLength = data[6];
+    const uint16_t recordedLogic = GetU16(data + 6);
+    const size_t idLength = data[8];
     if (size < journal::HeaderFixedSize + idLength) throw FileError(path, "truncated in its header");
     const std::string_view recordedId(reinterpret_cast<const char*>(data + journal::HeaderFixedSize), idLength);
-    if (recordedId != buildId)
-        throw FileError(path, "recorded by another version of the game (" + Printable(recordedId) + "; this is " +
-                                  Printable(buildId) + "): a replay plays back only on the version that recorded it");
+    if (recordedLogic != logicVersion)
+        throw FileError(path, "recorded with game logic " + std::to_string(recordedLogic) + " (by " +
+                                  Printable(recordedId) + "); this game plays logic " + std::to_string(logicVersion) +
+                                  " only, so the game would not follow the recording");
 
     InputJournal journal;
+    journal.buildId = Printable(recordedId);
     size_t position = journal::HeaderFixedSize + idLength;
     uint64_t counters = 0, messages = 0;
     uint64_t lastCounter = 0;
+    int64_t firstCounter = 0;
     bool ended = false;
+    std::string cutShort;  // why the file stops early, when it does
     const auto damaged = [&](size_t at, const char* what) {
         return FileError(path, "damaged: " + std::string(what) + " at byte " + std::to_string(at));
     };
     while (position < size) {
         if (ended) throw damaged(position, "data after the end of the recording");
-        if (size - position < journal::BlockHeaderSize)
-            throw FileError(path, "truncated: the recording stops inside a block header");
+        if (size - position < journal::BlockHeaderSize) {
+            cutShort = "inside a block header";
+            break;
+        }
         const uint32_t length = GetU32(data + position);
         const uint32_t crc = GetU32(data + position + 4);
         if (length == 0 || length > journal::MaxBlockPayload) throw damaged(position, "impossible block length");
         const size_t payload = position + journal::BlockHeaderSize;
-        if (size - payload < length)
-            throw FileError(path, "truncated: the recording stops inside a block (after " + std::to_string(counters) +
-                                      " clock readings)");
+        if (size - payload < length) {
+            cutShort = "inside a block";
+            break;
+        }
         if (journal::Crc32(data + payload, length) != crc) throw damaged(position, "checksum mismatch in the block");
 
-        BlockParser in(data + payload, data + payload + length);
+        journal::Decoder in(data + payload, data + payload + length);
         while (!in.AtEnd()) {
             if (ended) throw damaged(position, "records after the end mark");
             uint8_t tag = 0;
             in.Byte(tag);
             bool ok = true;
+            const char* problem = "bad record in the block";
             switch (tag) {
                 case journal::TagFrequency: {
                     uint64_t frequency = 0;
@@ -119,8 +105,20 @@ InputJournal JournalReader::Parse(const uint8_t* data, size_t size, const std::s
                 case journal::TagCounter: {
                     int64_t delta = 0;
                     ok = in.Signed(delta);
+                    if (!ok) break;
                     lastCounter += static_cast<uint64_t>(delta);
-                    if (ok) journal.AddCounter(static_cast<int64_t>(lastCounter));
+                    const int64_t reading = static_cast<int64_t>(lastCounter);
+                    // The clock is measured from the first reading; a reading that cannot be
+                    // subtracted from it is no clock at all.
+                    int64_t span = 0;
+                    if (counters == 0) {
+                        firstCounter = reading;
+                    } else if (__builtin_sub_overflow(reading, firstCounter, &span)) {
+                        ok = false;
+                        problem = "a clock reading out of range";
+                        break;
+                    }
+                    journal.AddCounter(reading);
                     ++counters;
                     break;
                 }
@@ -136,7 +134,21 @@ InputJournal JournalReader::Parse(const uint8_t* data, size_t size, const std::s
                 case journal::TagValue: {
                     uint64_t id = 0, value = 0;
                     ok = in.Unsigned(id) && id <= UINT32_MAX && in.Unsigned(value);
+                    if (ok && journal.values.size() >= MaxValues) {
+                        ok = false;
+                        problem = "too many values";
+                    }
                     if (ok) journal.AddValue(static_cast<uint32_t>(id), value);
+                    break;
+                }
+                case journal::TagCheckpoint: {
+                    uint64_t frame = 0, digest = 0;
+                    ok = in.Unsigned(frame) && in.Unsigned(digest);
+                    if (ok && !journal.checkpoints.empty() && frame <= journal.checkpoints.back().frame) {
+                        ok = false;
+                        problem = "checkpoints out of order";
+                    }
+                    if (ok) journal.AddCheckpoint(frame, digest);
                     break;
                 }
                 case journal::TagEnd: {
@@ -149,14 +161,22 @@ InputJournal JournalReader::Parse(const uint8_t* data, size_t size, const std::s
                 default:
                     ok = false;
             }
-            if (!ok) throw damaged(position, "bad record in the block");
+            if (!ok) throw damaged(position, problem);
         }
         position = payload + length;
     }
-    if (!ended)
-        throw FileError(path, "truncated: the recording stops after " + std::to_string(counters) +
-                                  " clock readings without its end mark (the game that wrote it did not finish)");
+    if (!ended && cutShort.empty()) cutShort = "without its end mark";
+    if (counters == 0)
+        throw FileError(path, "holds no recorded frame: the game that wrote it stopped before its first one");
     if (journal.frequency <= 0) throw FileError(path, "damaged: no clock frequency");
+    if (!cutShort.empty()) {
+        const long double seconds =
+            static_cast<long double>(static_cast<int64_t>(lastCounter) - firstCounter) / journal.frequency;
+        char where[160];
+        std::snprintf(where, sizeof where, "cut short %s at byte %zu (the game that wrote it did not finish): it plays its first %.1f s",
+                      cutShort.c_str(), position, static_cast<double>(seconds));
+        journal.cutShort = where;
+    }
     return journal;
 }
 

@@ -1,12 +1,17 @@
 #pragma once
 // Reads a journal file (format in JournalFormat.h) back into an InputJournal for a replay.
-// Anything but a complete file written by this very build is refused with a FileError that
-// names the file and says what is wrong with it: not a journal at all, another format version,
-// another build of the program, a damaged block, or a recording cut short.
+// Anything that cannot be played the way it was recorded is refused with a FileError that
+// names the file and says what is wrong with it: not a regular file, not a journal at all,
+// another format version, another game logic, a damaged block, a clock reading out of range.
+//
+// A file cut short (the program that wrote it died) is read up to its last whole block;
+// InputJournal::cutShort then says so and where.
+//
+// Memory stays within a small multiple of the file's size: the entries are kept encoded, and
+// every other list grows by at most one item per record read.
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "platform/window/InputJournal.h"
 
@@ -16,10 +21,12 @@ class JournalReader {
 public:
     // Files beyond this size are refused rather than read: days of play, never a real recording.
     static constexpr size_t MaxFileSize = size_t(64) << 20;
+    // More values than any program records: a file with more is damaged.
+    static constexpr size_t MaxValues = 1024;
 
-    static InputJournal Read(const std::string& path, std::string_view buildId);
+    static InputJournal Read(const std::string& path, uint16_t logicVersion);
     // The same from bytes in memory; path only names the file in errors.
-    static InputJournal Parse(const uint8_t* data, size_t size, const std::string& path, std::string_view buildId);
+    static InputJournal Parse(const uint8_t* data, size_t size, const std::string& path, uint16_t logicVersion);
 };
 
 }  // namespace wendry

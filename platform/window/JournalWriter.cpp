@@ -10,19 +10,12 @@
 namespace wendry {
 namespace {
 
-uint8_t* PutUnsigned(uint8_t* out, uint64_t value) {
-    while (value >= 0x80) {
-        *out++ = static_cast<uint8_t>(value | 0x80);
-        value >>= 7;
-    }
-    *out++ = static_cast<uint8_t>(value);
-    return out;
-}
+using journal::PutSigned;
+using journal::PutUnsigned;
 
-// Zigzag: small magnitudes of either sign stay short.
-uint8_t* PutSigned(uint8_t* out, int64_t value) {
-    const uint64_t bits = static_cast<uint64_t>(value);
-    return PutUnsigned(out, (bits << 1) ^ (value < 0 ? ~uint64_t(0) : 0));
+void PutU16(uint8_t* out, uint16_t value) {
+    out[0] = static_cast<uint8_t>(value);
+    out[1] = static_cast<uint8_t>(value >> 8);
 }
 
 void PutU32(uint8_t* out, uint32_t value) {
@@ -33,13 +26,26 @@ void PutU32(uint8_t* out, uint32_t value) {
 
 JournalWriter::~JournalWriter() { Finish(); }
 
-bool JournalWriter::Open(const std::string& path, std::string_view buildId) {
+void JournalWriter::Begin(uint16_t logicVersion, std::string_view buildId) {
     Finish();
-    path_ = path;
+    path_.clear();
+    recording_ = true;
     failed_ = false;
     used_ = 0;
-    lastCounter_ = 0;
-    counters_ = messages_ = bytesWritten_ = 0;
+    frequency_ = lastCounter_ = lastFlushCounter_ = 0;
+    counters_ = messages_ = bytesWritten_ = blocksWritten_ = 0;
+    const size_t idLength = buildId.size() > journal::MaxBuildId ? journal::MaxBuildId : buildId.size();
+    std::memcpy(header_, journal::Magic, 4);
+    PutU16(header_ + 4, journal::FormatVersion);
+    PutU16(header_ + 6, logicVersion);
+    header_[8] = static_cast<uint8_t>(idLength);
+    std::memcpy(header_ + journal::HeaderFixedSize, buildId.data(), idLength);
+    headerSize_ = journal::HeaderFixedSize + idLength;
+}
+
+bool JournalWriter::Attach(const std::string& path) {
+    if (!recording_ || file_) return false;
+    path_ = path;
     file_ = OpenNativeFile(NativePath(path), "wb");
     if (!file_) {
         Fail("cannot create", errno);
@@ -47,25 +53,35 @@ bool JournalWriter::Open(const std::string& path, std::string_view buildId) {
     }
     // Blocks are written whole by us: no second buffer (and no allocation) inside stdio.
     std::setvbuf(file_, nullptr, _IONBF, 0);
-    uint8_t header[journal::HeaderFixedSize + 255];
-    const size_t idLength = buildId.size() > 255 ? 255 : buildId.size();
-    std::memcpy(header, journal::Magic, 4);
-    header[4] = static_cast<uint8_t>(journal::FormatVersion);
-    header[5] = static_cast<uint8_t>(journal::FormatVersion >> 8);
-    header[6] = static_cast<uint8_t>(idLength);
-    std::memcpy(header + journal::HeaderFixedSize, buildId.data(), idLength);
-    return WriteAll(header, journal::HeaderFixedSize + idLength);
+    if (!WriteAll(header_, headerSize_)) return false;
+    lastFlushCounter_ = lastCounter_;
+    FlushBlock();
+    return file_ != nullptr;
+}
+
+bool JournalWriter::Open(const std::string& path, uint16_t logicVersion, std::string_view buildId) {
+    Begin(logicVersion, buildId);
+    return Attach(path);
 }
 
 uint8_t* JournalWriter::Reserve() {
-    if (!file_) return nullptr;
-    if (BlockPayload - used_ < journal::MaxRecordSize) FlushBlock();
-    return file_ ? payload() + used_ : nullptr;
+    if (!recording_) return nullptr;
+    if (BlockPayload - used_ < journal::MaxRecordSize) {
+        // Before the file exists the block is all there is; a run that fills it before its
+        // first frame is not recorded.
+        if (!file_) {
+            Fail("too much happened before the first frame", 0);
+            return nullptr;
+        }
+        FlushBlock();
+    }
+    return recording_ ? payload() + used_ : nullptr;
 }
 
 void JournalWriter::AddFrequency(int64_t countsPerSecond) {
     uint8_t* out = Reserve();
     if (!out) return;
+    frequency_ = countsPerSecond;
     *out++ = journal::TagFrequency;
     Commit(PutUnsigned(out, static_cast<uint64_t>(countsPerSecond)));
 }
@@ -79,6 +95,13 @@ void JournalWriter::AddCounter(int64_t value) {
     lastCounter_ = value;
     ++counters_;
     Commit(PutSigned(out, delta));
+    // A second of play is the most a crash may cost. The clock being recorded decides, so no
+    // reading of its own is needed.
+    const uint64_t sinceFlush = static_cast<uint64_t>(value) - static_cast<uint64_t>(lastFlushCounter_);
+    if (file_ && frequency_ > 0 && sinceFlush >= static_cast<uint64_t>(frequency_)) {
+        FlushBlock();
+        lastFlushCounter_ = value;
+    }
 }
 
 void JournalWriter::AddMessage(const WindowMessage& message) {
@@ -99,8 +122,21 @@ void JournalWriter::AddValue(uint32_t id, uint64_t value) {
     Commit(PutUnsigned(out, value));
 }
 
+void JournalWriter::AddCheckpoint(uint64_t frame, uint64_t digest) {
+    uint8_t* out = Reserve();
+    if (!out) return;
+    *out++ = journal::TagCheckpoint;
+    out = PutUnsigned(out, frame);
+    Commit(PutUnsigned(out, digest));
+}
+
 void JournalWriter::Finish() {
-    if (!file_) return;
+    if (!recording_) return;
+    if (!file_) {
+        recording_ = false;
+        used_ = 0;
+        return;
+    }
     uint8_t* out = Reserve();
     if (out) {
         *out++ = journal::TagEnd;
@@ -108,6 +144,7 @@ void JournalWriter::Finish() {
         Commit(PutUnsigned(out, messages_));
         FlushBlock();
     }
+    recording_ = false;
     if (file_ && std::fclose(file_) != 0) {
         file_ = nullptr;
         Fail("cannot close", errno);
@@ -119,7 +156,7 @@ void JournalWriter::FlushBlock() {
     if (!file_ || used_ == 0) return;
     PutU32(block_, static_cast<uint32_t>(used_));
     PutU32(block_ + 4, journal::Crc32(payload(), used_));
-    WriteAll(block_, journal::BlockHeaderSize + used_);
+    if (WriteAll(block_, journal::BlockHeaderSize + used_)) ++blocksWritten_;
     used_ = 0;
 }
 
@@ -135,8 +172,14 @@ bool JournalWriter::WriteAll(const uint8_t* data, size_t size) {
 void JournalWriter::Fail(const char* what, int error) {
     if (file_) std::fclose(file_);
     file_ = nullptr;
+    recording_ = false;
     failed_ = true;
-    std::fprintf(stderr, "Replay not recorded: %s: %s: %s\n", path_.c_str(), what, std::strerror(error));
+    used_ = 0;
+    const char* target = path_.empty() ? "the replay" : path_.c_str();
+    if (error)
+        std::fprintf(stderr, "Replay not recorded: %s: %s: %s\n", target, what, std::strerror(error));
+    else
+        std::fprintf(stderr, "Replay not recorded: %s: %s\n", target, what);
 }
 
 }  // namespace wendry

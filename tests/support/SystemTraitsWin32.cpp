@@ -4,5 +4,8 @@
 namespace wendry::test {
 
 bool HasPosixLinksAndModes() { return false; }
+// Windows' pipes live in their own namespace, never among the files a game is given.
+bool CanMakeNamedPipes() { return false; }
+bool MakeNamedPipe(const std::string&) { return false; }
 
 }  // namespace wendry::test

@@ -1,0 +1,70 @@
+// Headless replay: the game's update alone, driven by the journal through the frame loop.
+#include "app/ReplayVerifier.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <exception>
+
+#include "app/GameJournal.h"
+#include "app/MainProgram.h"
+#include "engine/TirraRender.h"
+#include "game/Assets.h"
+#include "game/Game.h"
+#include "game/Settings.h"
+
+namespace wendry {
+namespace {
+
+void VerifyCreate(HWND) {
+    Game = new TGame;
+    JournalGameCreated();
+}
+
+void VerifyDestroy() {
+    JournalGameEnding();
+    delete Game;
+    Game = nullptr;
+}
+
+}  // namespace
+
+int VerifyReplay(const std::string& path) {
+    // Textures that carry only their sizes, which is all the world reads of them.
+    Render = nullptr;
+    SoundsEnabled = false;
+    MusicEnabled = false;
+    int status = 1;
+    try {
+        CreateSizedTextures();
+        TTirraApp app(VerifyCreate, HandleHotkeys, VerifyDestroy);
+        App = &app;
+        try {
+            StartReplay(app, path, TTirraApp::ReplayEnd::Quit);
+            app.RunWithoutWindow();
+        } catch (...) {
+            App = nullptr;
+            throw;
+        }
+        App = nullptr;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "wendry: %s\n", error.what());
+        FreeAssets();
+        return 1;
+    }
+    FreeAssets();
+    const uint64_t frames = ReplayFramesPlayed();
+    const uint64_t matched = CheckpointsMatched();
+    if (const auto frame = ReplayDivergedAt()) {
+        std::printf("%s: %" PRIu64 " frames played, %" PRIu64 " checkpoints matched, then the replay diverged at frame %" PRIu64 "\n",
+                    path.c_str(), frames, matched, *frame);
+    } else if (matched == 0) {
+        std::printf("%s: %" PRIu64 " frames played, but the file carries no checkpoint to compare\n", path.c_str(), frames);
+    } else {
+        std::printf("%s: %" PRIu64 " frames played, all %" PRIu64 " checkpoints matched\n", path.c_str(), frames, matched);
+        status = 0;
+    }
+    ClearReplay();
+    return status;
+}
+
+}  // namespace wendry
