@@ -141,8 +141,9 @@ TEST(IniFile, AByteOrderMarkIsSkippedWhenReadingAndKeptWhenWriting) {
         int resolution;  // read from the first section
         std::string after;
     } cases[] = {
-        {"mark, CRLF", bom + "[screen]\r\nresolution=2\r\n", 2, bom + "[screen]\r\nresolution=2\r\n[sounds]\r\nvolume=0.5\r\n"},
-        {"mark, key on the first line", bom + "[screen]\nresolution=3\n[sounds]\nvolume=1\n", 3,
+        {"mark, CRLF", bom + "[screen]\r\nresolution=2\r\n", 2,
+         bom + "[screen]\r\nresolution=2\r\n[sounds]\r\nvolume=0.5\r\n"},
+        {"mark, LF, two sections", bom + "[screen]\nresolution=3\n[sounds]\nvolume=1\n", 3,
          bom + "[screen]\nresolution=3\n[sounds]\nvolume=0.5\n"},
         {"mark alone", bom, -1, bom + "[sounds]\nvolume=0.5\n"},
         {"no mark", "[screen]\nresolution=2\n", 2, "[screen]\nresolution=2\n[sounds]\nvolume=0.5\n"},

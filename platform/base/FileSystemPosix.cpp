@@ -41,7 +41,6 @@ bool UserMayWrite(const std::string& native, const struct stat& st) {
     return ::access(native.c_str(), W_OK) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
-
 // errno as text, kept before any later call can change it.
 std::string Reason(int error) { return std::strerror(error); }
 
@@ -61,8 +60,8 @@ bool Fails(AtomicWriteStep step, Call call) {
 }
 
 // The new contents' file beside the target, under a name no other writer uses: the process id
-// and a count, made with O_EXCL so that a leftover of the same name (a crashed copy's whose id
-// is reused) is skipped instead of shared. Removed unless the rename took it.
+// and a count, made with O_EXCL so that a leftover of the same name (a crashed copy's, whose
+// id came round again) is skipped instead of shared. Removed unless the rename took it.
 class TemporaryFile {
 public:
     TemporaryFile(const std::string& path, const std::string& target) {
@@ -116,7 +115,8 @@ void SyncFolder(const std::string& path, const std::string& target) {
     const bool failed = Fails(AtomicWriteStep::SyncFolder, [&] { return ::fsync(descriptor); });
     const int error = errno;
     ::close(descriptor);
-    if (failed && error != EINVAL) throw FileError(path, "replaced, but its folder cannot be flushed to the disk: " + Reason(error));
+    if (failed && error != EINVAL)
+        throw FileError(path, "replaced, but its folder cannot be flushed to the disk: " + Reason(error));
 }
 
 }  // namespace

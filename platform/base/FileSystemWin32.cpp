@@ -38,8 +38,8 @@ DWORD LastFailure(DWORD otherwise) {
 }
 
 // The new contents' file beside the target, under a name no other writer uses: the process id
-// and a count, made with CREATE_NEW so that a leftover of the same name (a crashed copy's whose
-// id is reused) is skipped instead of shared. Removed unless the move took it.
+// and a count, made with CREATE_NEW so that a leftover of the same name (a crashed copy's, whose id
+// came round again) is skipped instead of shared. Removed unless the move took it.
 class TemporaryFile {
 public:
     TemporaryFile(const std::string& path, const std::wstring& target, DWORD attributes) {
@@ -47,7 +47,8 @@ public:
         constexpr int Attempts = 100;
         DWORD error = ERROR_FILE_EXISTS;
         for (int attempt = 0; attempt < Attempts; ++attempt) {
-            name_ = target + L"." + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) + L".tmp";
+            name_ = target + L"." + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) +
+                    L".tmp";
             if (!Fails(AtomicWriteStep::Create, [&] {
                     handle_ = ::CreateFileW(name_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
                     return handle_ != INVALID_HANDLE_VALUE;
