@@ -64,6 +64,10 @@ public:
     void ResetAttackTimer();
 
     void LoadHighScore();
+    // Game over (and a missing file at start-up): under the folder's save lock, reads the file
+    // again and keeps the larger of its score and HighScore, in the file and in HighScore, so
+    // another copy's higher score is never overwritten. Writes nothing for a replay. Throws
+    // FileError naming the file (a damaged file is left alone).
     void SaveHighScore();
     // Shutdown: writes the high score when it beats the file's (a game abandoned with Escape
     // reaches the file no other way). Throws FileError naming the file; once called, the

@@ -1,6 +1,8 @@
 // The high-score file "score.wdr": four bytes, unsigned little-endian; created when missing,
 // written at game over and at shutdown when beaten, replaced atomically, and a damaged file is
-// an error naming it that leaves the file alone.
+// an error naming it that leaves the file alone. Another copy of the game may save its own
+// score meanwhile: each save reads the file again under the folder's save lock and keeps the
+// larger score. A replay writes nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +12,8 @@
 
 #include "game/Game.h"
 #include "platform/base/Exception.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/SaveFolderLock.h"
 #include "platform/window/FrameState.h"
 #include "tests/support/GameWorld.h"
 #include "tests/support/SystemTraits.h"
@@ -140,6 +144,90 @@ TEST(HighScoreFile, FileDamagedWhileRunningIsLeftAloneAtShutdown) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("score.wdr"), std::string::npos) << err;
     EXPECT_EQ(ReadBytes("score.wdr"), (std::vector<uint8_t>{1, 2}));
+}
+
+
+// Another copy of the game, started at the same time, saved its score while this one played:
+// game over and shutdown read the file again and keep the larger score, in the file and on
+// screen, instead of writing back the one this copy read at start-up.
+TEST(HighScoreFile, AScoreAnotherCopySavedMeanwhileIsReadAgainAndTheLargerKept) {
+    enum When { GameOver, Shutdown };
+    struct Case {
+        When when;
+        std::vector<uint8_t> theirs;
+        std::vector<uint8_t> kept;
+        uint32_t shown;
+    } cases[] = {
+        {GameOver, {32, 78, 0, 0}, {32, 78, 0, 0}, 20000},  // theirs is higher: kept
+        {GameOver, {136, 19, 0, 0}, {16, 39, 0, 0}, 10000},  // mine is higher: written
+        {Shutdown, {32, 78, 0, 0}, {32, 78, 0, 0}, 20000},
+        {Shutdown, {136, 19, 0, 0}, {16, 39, 0, 0}, 10000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.when == GameOver ? "game over, " : "shutdown, ") << c.shown);
+        GameWorld world;  // this copy starts with no file: high score 0
+        TGame& g = world.G();
+        world.StartGame();
+        g.AddScore(10000);
+        WriteBytes("score.wdr", c.theirs);  // the other copy's save
+        if (c.when == GameOver) {
+            g.Ship->Lives = 0;
+            g.Ship->Die();
+            ASSERT_TRUE(g.GameOver);
+        } else {
+            g.KeepHighScore();
+        }
+        EXPECT_EQ(ReadBytes("score.wdr"), c.kept);
+        EXPECT_EQ(g.HighScore, c.shown);
+    }
+}
+
+// The read and the write happen under the folder's save lock, so that two copies at game over
+// take turns; a copy holding the folder's run lock (the one that records) is not held up by it.
+TEST(HighScoreFile, TheSaveHoldsTheFoldersSaveLockWhileItWrites) {
+    GameWorld world;
+    TGame& g = world.G();
+    const auto folder = PathFromUtf8(world.Directory());
+    SaveFolderLock run(SaveFolderLock::Scope::Run);
+    ASSERT_TRUE(run.TryAcquire(folder)) << run.Failure();
+    int writes = 0;
+    bool lockedWhileWriting = true;
+    SetAtomicWriteFault([&](AtomicWriteStep step) {
+        if (step == AtomicWriteStep::Create) {
+            ++writes;
+            SaveFolderLock probe(SaveFolderLock::Scope::Save);
+            lockedWhileWriting = lockedWhileWriting && !probe.TryAcquire(folder) && probe.Failure().empty();
+        }
+        return 0;
+    });
+    world.StartGame();
+    g.AddScore(10000);
+    g.Ship->Lives = 0;
+    g.Ship->Die();
+    SetAtomicWriteFault({});
+    EXPECT_EQ(writes, 1);
+    EXPECT_TRUE(lockedWhileWriting);
+    EXPECT_EQ(ReadBytes("score.wdr"), (std::vector<uint8_t>{16, 39, 0, 0}));
+    SaveFolderLock after(SaveFolderLock::Scope::Save);
+    EXPECT_TRUE(after.TryAcquire(folder)) << "given up after the save";
+}
+
+// A replay neither reads nor writes the file, nor takes the folder's lock.
+TEST(HighScoreFile, AReplayWritesNothing) {
+    FixedHighScore = 4321;
+    {
+        GameWorld world;
+        TGame& g = world.G();
+        EXPECT_EQ(g.HighScore, 4321u);
+        world.StartGame();
+        g.AddScore(10000);
+        g.Ship->Lives = 0;
+        g.Ship->Die();
+        world.DestroyGame();
+        EXPECT_FALSE(fs::exists("score.wdr"));
+        EXPECT_FALSE(fs::exists(SaveFolderLock::FileName));
+    }
+    FixedHighScore.reset();
 }
 
 }  // namespace

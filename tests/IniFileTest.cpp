@@ -130,6 +130,42 @@ TEST(IniFile, ReadsNamesWithoutCaseTrimmedAndFirstOfRepeats) {
     EXPECT_TRUE(ini.ValueExists("screen", "resolution"));
 }
 
+// A config.ini saved by a Windows editor may begin with a UTF-8 byte-order mark: the first
+// section must still be found, and a write gives the file back with its mark (and one without
+// a mark stays without).
+TEST(IniFile, AByteOrderMarkIsSkippedWhenReadingAndKeptWhenWriting) {
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        const char* name;
+        std::string before;
+        int resolution;  // read from the first section
+        std::string after;
+    } cases[] = {
+        {"mark, CRLF", bom + "[screen]\r\nresolution=2\r\n", 2,
+         bom + "[screen]\r\nresolution=2\r\n[sounds]\r\nvolume=0.5\r\n"},
+        {"mark, LF, two sections", bom + "[screen]\nresolution=3\n[sounds]\nvolume=1\n", 3,
+         bom + "[screen]\nresolution=3\n[sounds]\nvolume=0.5\n"},
+        {"mark alone", bom, -1, bom + "[sounds]\nvolume=0.5\n"},
+        {"no mark", "[screen]\nresolution=2\n", 2, "[screen]\nresolution=2\n[sounds]\nvolume=0.5\n"},
+        {"a mark's first bytes only", "\xEF\xBB[screen]\nresolution=2\n", -1,
+         "\xEF\xBB[screen]\nresolution=2\n[sounds]\nvolume=0.5\n"},
+    };
+    SeparatorScope scope('.');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File("config.ini");
+        WriteText(path, c.before);
+        IniFile ini(path);
+        EXPECT_EQ(ini.ReadInteger("screen", "resolution", -1), c.resolution);
+        EXPECT_EQ(ini.Text(), c.before);
+        ini.WriteFloat("sounds", "volume", 0.5);
+        EXPECT_EQ(ReadText(path), c.after);
+        EXPECT_EQ(IniFile(path).ReadFloat("sounds", "volume", -1), 0.5);
+        EXPECT_EQ(IniFile(path).ReadInteger("screen", "resolution", -1), c.resolution);
+    }
+}
+
 TEST(IniFile, MissingFileReadsEmptyAndIsCreatedOnlyByAWrite) {
     TempDir dir;
     const std::string path = dir.File("none.ini");

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/base/Exception.h"
 #include "platform/base/FileSystem.h"
@@ -10,6 +11,7 @@
 namespace wendry {
 namespace {
 std::string gameFolder;
+AtomicWriteFault atomicWriteFault;
 
 std::string OpenFailure() {
     return errno == ENOENT ? std::string("not found") : std::string("cannot open: ") + std::strerror(errno);
@@ -17,6 +19,10 @@ std::string OpenFailure() {
 }  // namespace
 
 void SetGameFolder(const std::string& folder) { gameFolder = folder; }
+
+void SetAtomicWriteFault(AtomicWriteFault fault) { atomicWriteFault = std::move(fault); }
+
+int AtomicWriteFaultAt(AtomicWriteStep step) { return atomicWriteFault ? atomicWriteFault(step) : 0; }
 
 std::string NativePath(std::string_view path) {
     const char separator = NativeSeparator();

@@ -22,7 +22,11 @@ bool FileExists(const std::string& path);
 // Reads the whole file; throws FileError ("not found", "read failed") naming the file.
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
 
-// Writes next to the target and renames over it, so a crash never leaves a truncated file.
+// Writes a temporary file beside the target, flushes it to the disk and renames it over the
+// target, so a crash or a power cut leaves the old file or the new one, never a truncated one.
+// The temporary file has a name of its own, made exclusively, so that two copies of the game
+// writing the same file at once never share it; it is removed on every failure (a full disk
+// leaves the old file and nothing beside it).
 // A symbolic link is followed: the file it points to is replaced, the link stays. A replaced
 // file keeps its mode. A file the user may not
 // write, or that nobody may write, is not replaced: FileError "cannot write: the file is

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,17 @@ bool SeekNativeFile(std::FILE* file, uint64_t position);
 bool IsAbsoluteNativePath(std::string_view path);
 // The separator NativePath writes: '/' here, '\\' on Windows.
 char NativeSeparator();
+
+// The system calls of WriteFileAtomically, in the order it makes them (Sync flushes the new
+// file to the disk; SyncFolder, POSIX only, the folder entry the rename changed).
+enum class AtomicWriteStep { Create, Write, Sync, Close, Rename, SyncFolder };
+// For tests: called before each step; a non-zero result makes the step fail with that system
+// error code (errno here, a GetLastError code on Windows), as a full or failing disk would.
+// An empty function (the default) removes the hook. Never set by the game.
+using AtomicWriteFault = std::function<int(AtomicWriteStep)>;
+void SetAtomicWriteFault(AtomicWriteFault fault);
+// The hook's answer for one step (0 without a hook); used by the platform files.
+int AtomicWriteFaultAt(AtomicWriteStep step);
 
 // std::filesystem::path to and from UTF-8. path::string() speaks the system's code page on
 // Windows, which cannot hold every name; these never lose a character.

@@ -1,8 +1,13 @@
-// File-system calls on POSIX systems (see FileSystem.h), and the atomic replace of a file.
+// File-system calls on POSIX systems (see FileSystem.h), and the atomic replace of a file: the
+// new contents go to a temporary file of their own beside the target, are flushed to the disk,
+// renamed over the target, and the folder is flushed, so a crash or a power cut leaves either
+// the old file or the new one.
 #include "platform/base/FileSystem.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -36,6 +41,84 @@ bool UserMayWrite(const std::string& native, const struct stat& st) {
     return ::access(native.c_str(), W_OK) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
+// errno as text, kept before any later call can change it.
+std::string Reason(int error) { return std::strerror(error); }
+
+// Runs one step of the atomic write unless the test hook fails it; true when it failed, with
+// errno set.
+template <class Call>
+bool Fails(AtomicWriteStep step, Call call) {
+    if (const int fault = AtomicWriteFaultAt(step)) {
+        errno = fault;
+        return true;
+    }
+    int result;
+    do {
+        result = call();
+    } while (result != 0 && errno == EINTR);
+    return result != 0;
+}
+
+// The new contents' file beside the target, under a name no other writer uses: the process id
+// and a count, made with O_EXCL so that a leftover of the same name (a crashed copy's, whose
+// id came round again) is skipped instead of shared. Removed unless the rename took it.
+class TemporaryFile {
+public:
+    TemporaryFile(const std::string& path, const std::string& target) {
+        static std::atomic<unsigned> counter{0};
+        constexpr int Attempts = 100;
+        int error = 0;
+        for (int attempt = 0; attempt < Attempts; ++attempt) {
+            name_ = target + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+            if (!Fails(AtomicWriteStep::Create, [&] {
+                    descriptor_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                    return descriptor_ < 0 ? -1 : 0;
+                }))
+                return;
+            error = errno;
+            descriptor_ = -1;
+            if (error != EEXIST) break;
+        }
+        throw FileError(path, "cannot create a temporary file beside it: " + Reason(error));
+    }
+    ~TemporaryFile() {
+        if (descriptor_ >= 0) ::close(descriptor_);
+        if (!kept_) ::unlink(name_.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    int Descriptor() const { return descriptor_; }
+    const std::string& Name() const { return name_; }
+    // close() is not retried: the descriptor is gone even when it reports an error.
+    int Close() {
+        const int result = ::close(descriptor_);
+        descriptor_ = -1;
+        return result == 0 || errno == EINTR ? 0 : -1;
+    }
+    void Keep() { kept_ = true; }
+
+private:
+    std::string name_;
+    int descriptor_ = -1;
+    bool kept_ = false;
+};
+
+// The rename is durable only once the folder's own entry reaches the disk. A folder the user may
+// not read cannot be opened to flush it, and a file system that cannot flush a folder (EINVAL)
+// keeps its entries its own way: the file is replaced all the same.
+void SyncFolder(const std::string& path, const std::string& target) {
+    std::string folder = std::filesystem::path(target).parent_path().string();
+    if (folder.empty()) folder = ".";
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return;
+    const bool failed = Fails(AtomicWriteStep::SyncFolder, [&] { return ::fsync(descriptor); });
+    const int error = errno;
+    ::close(descriptor);
+    if (failed && error != EINVAL)
+        throw FileError(path, "replaced, but its folder cannot be flushed to the disk: " + Reason(error));
+}
+
 }  // namespace
 
 FileKind NativeFileKind(const std::string& native, uint64_t* size) {
@@ -63,24 +146,34 @@ void WriteFileAtomically(const std::string& path, const void* data, size_t size)
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists && !UserMayWrite(target, existing)) throw FileError(path, "cannot write: the file is read-only");
 
-    const std::string temporary = target + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) throw FileError(path, "cannot create: " + std::string(std::strerror(errno)));
+    TemporaryFile temporary(path, target);
     // The replacement takes over the old file's mode, so that a file kept private stays private
     // (a new file gets the usual mode, as the process's umask allows).
-    const bool kept = !exists || ::fchmod(::fileno(file), existing.st_mode & 07777) == 0;
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    const bool flushed = std::fflush(file) == 0;
-    std::fclose(file);
-    if (!written || !flushed || !kept) {
-        std::remove(temporary.c_str());
-        throw FileError(path, kept ? "write failed" : "cannot keep the file's permissions");
+    if (exists && ::fchmod(temporary.Descriptor(), existing.st_mode & 07777) != 0)
+        throw FileError(path, "cannot keep the file's permissions: " + std::string(std::strerror(errno)));
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t done = 0; done < size;) {
+        ssize_t wrote = -1;
+        if (const int fault = AtomicWriteFaultAt(AtomicWriteStep::Write))
+            errno = fault;
+        else
+            wrote = ::write(temporary.Descriptor(), bytes + done, size - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        // A write that takes nothing is a full disk by another name.
+        if (wrote <= 0) throw FileError(path, "write failed: " + Reason(wrote < 0 ? errno : ENOSPC));
+        done += static_cast<size_t>(wrote);
     }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        const std::string reason = std::strerror(errno);
-        std::remove(temporary.c_str());
-        throw FileError(path, "cannot replace: " + reason);
-    }
+    // On the disk before it takes the old file's place: after a power cut the name must lead to
+    // the old contents or the new ones, not to a file whose data never reached the disk.
+    if (Fails(AtomicWriteStep::Sync, [&] { return ::fsync(temporary.Descriptor()); }))
+        throw FileError(path, "cannot flush to the disk: " + Reason(errno));
+    // A failed close can be the first report of a write the disk refused.
+    if (Fails(AtomicWriteStep::Close, [&] { return temporary.Close(); }))
+        throw FileError(path, "write failed: " + Reason(errno));
+    if (Fails(AtomicWriteStep::Rename, [&] { return ::rename(temporary.Name().c_str(), target.c_str()); }))
+        throw FileError(path, "cannot replace: " + Reason(errno));
+    temporary.Keep();
+    SyncFolder(path, target);
 }
 
 }  // namespace wendry

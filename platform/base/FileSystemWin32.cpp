@@ -1,12 +1,16 @@
 // File-system calls on Windows (see FileSystem.h), and the atomic replace of a file: the new
 // contents go to a temporary file beside the target, are flushed to the disk, and are moved
-// over the target in one step, so a crash leaves either the old file or the new one.
+// over the target in one step, so a crash leaves either the old file or the new one. The
+// temporary file's name is its own (two copies of the game writing the same file never share
+// one), and it is removed on every failure.
 #include "platform/base/FileSystem.h"
 
 #include <windows.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "platform/base/Exception.h"
 #include "platform/base/FileStream.h"
@@ -15,21 +19,67 @@
 namespace wendry {
 namespace {
 
-// Closes a Win32 handle on every way out of the replace.
-class HandleCloser {
+// Runs one step of the atomic write unless the test hook fails it; true when it failed, with
+// the error in GetLastError.
+template <class Call>
+bool Fails(AtomicWriteStep step, Call call) {
+    if (const int fault = AtomicWriteFaultAt(step)) {
+        ::SetLastError(DWORD(fault));
+        return true;
+    }
+    ::SetLastError(ERROR_SUCCESS);
+    return !call();
+}
+
+// GetLastError, or the given code when the failed call left none (a short write).
+DWORD LastFailure(DWORD otherwise) {
+    const DWORD error = ::GetLastError();
+    return error ? error : otherwise;
+}
+
+// The new contents' file beside the target, under a name no other writer uses: the process id
+// and a count, made with CREATE_NEW so that a leftover of the same name (a crashed copy's, whose id
+// came round again) is skipped instead of shared. Removed unless the move took it.
+class TemporaryFile {
 public:
-    explicit HandleCloser(HANDLE handle) : handle_(handle) {}
-    ~HandleCloser() { Close(); }
-    HandleCloser(const HandleCloser&) = delete;
-    HandleCloser& operator=(const HandleCloser&) = delete;
+    TemporaryFile(const std::string& path, const std::wstring& target, DWORD attributes) {
+        static std::atomic<unsigned> counter{0};
+        constexpr int Attempts = 100;
+        DWORD error = ERROR_FILE_EXISTS;
+        for (int attempt = 0; attempt < Attempts; ++attempt) {
+            name_ = target + L"." + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) +
+                    L".tmp";
+            if (!Fails(AtomicWriteStep::Create, [&] {
+                    handle_ = ::CreateFileW(name_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
+                    return handle_ != INVALID_HANDLE_VALUE;
+                }))
+                return;
+            error = LastFailure(ERROR_FILE_EXISTS);
+            handle_ = INVALID_HANDLE_VALUE;
+            if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+        }
+        throw FileError(path, "cannot create a temporary file beside it: " + SystemErrorText(error));
+    }
+    ~TemporaryFile() {
+        Close();
+        if (!kept_) ::DeleteFileW(name_.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    HANDLE Handle() const { return handle_; }
+    const std::wstring& Name() const { return name_; }
     bool Close() {
         const bool closed = handle_ == INVALID_HANDLE_VALUE || ::CloseHandle(handle_);
         handle_ = INVALID_HANDLE_VALUE;
         return closed;
     }
+    void Keep() { kept_ = true; }
 
 private:
-    HANDLE handle_;
+    std::wstring name_;
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    bool kept_ = false;
 };
 
 std::wstring WideMode(const char* mode) {
@@ -72,36 +122,31 @@ void WriteFileAtomically(const std::string& path, const void* data, size_t size)
     if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) throw FileError(path, "cannot write: is a directory");
     if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) throw FileError(path, "cannot write: the file is read-only");
 
-    const std::wstring temporary = target + L".tmp";
     // The replacement keeps the old file's hidden, system and archive flags.
     const DWORD kept = exists ? attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE)
                               : FILE_ATTRIBUTE_NORMAL;
-    HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                kept ? kept : FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) throw FileError(path, "cannot create: " + SystemErrorText(::GetLastError()));
-    HandleCloser closer(file);
+    TemporaryFile temporary(path, target, kept ? kept : FILE_ATTRIBUTE_NORMAL);
     const auto* bytes = static_cast<const uint8_t*>(data);
-    bool written = true;
-    for (size_t done = 0; written && done < size;) {
+    for (size_t done = 0; done < size;) {
         const DWORD chunk = size - done > 0x40000000 ? 0x40000000 : DWORD(size - done);
         DWORD wrote = 0;
-        written = ::WriteFile(file, bytes + done, chunk, &wrote, nullptr) && wrote == chunk;
+        if (Fails(AtomicWriteStep::Write, [&] {
+                return ::WriteFile(temporary.Handle(), bytes + done, chunk, &wrote, nullptr) && wrote == chunk;
+            }))
+            throw FileError(path, "write failed: " + SystemErrorText(LastFailure(ERROR_DISK_FULL)));
         done += wrote;
     }
-    DWORD failure = written ? 0 : ::GetLastError();
-    if (!written && !failure) failure = ERROR_WRITE_FAULT;
     // On the disk before it takes the old file's place: a power cut must not leave an empty file.
-    if (written && !::FlushFileBuffers(file)) failure = ::GetLastError();
-    if (!closer.Close() && !failure) failure = ::GetLastError();
-    if (!written || failure) {
-        ::DeleteFileW(temporary.c_str());
-        throw FileError(path, "write failed: " + SystemErrorText(failure));
-    }
-    if (!::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const DWORD error = ::GetLastError();
-        ::DeleteFileW(temporary.c_str());
-        throw FileError(path, "cannot replace: " + SystemErrorText(error));
-    }
+    if (Fails(AtomicWriteStep::Sync, [&] { return ::FlushFileBuffers(temporary.Handle()) != 0; }))
+        throw FileError(path, "cannot flush to the disk: " + SystemErrorText(LastFailure(ERROR_WRITE_FAULT)));
+    if (Fails(AtomicWriteStep::Close, [&] { return temporary.Close(); }))
+        throw FileError(path, "write failed: " + SystemErrorText(LastFailure(ERROR_WRITE_FAULT)));
+    if (Fails(AtomicWriteStep::Rename, [&] {
+            return ::MoveFileExW(temporary.Name().c_str(), target.c_str(),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        }))
+        throw FileError(path, "cannot replace: " + SystemErrorText(LastFailure(ERROR_WRITE_FAULT)));
+    temporary.Keep();
 }
 
 }  // namespace wendry

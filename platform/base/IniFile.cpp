@@ -69,6 +69,11 @@ IniFile IniFile::FromText(std::string_view text) {
 }
 
 void IniFile::Parse(std::string_view text) {
+    // Windows editors (Notepad among them) may begin a UTF-8 file with a byte-order mark; read
+    // as text it would hide the first section header. It is set aside and written back.
+    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+    byteOrderMark_ = text.substr(0, ByteOrderMark.size()) == ByteOrderMark;
+    if (byteOrderMark_) text.remove_prefix(ByteOrderMark.size());
     size_t start = 0;
     while (start < text.size()) {
         size_t end = start;
@@ -183,7 +188,7 @@ void IniFile::WriteFloat(std::string_view section, std::string_view key, double 
 }
 
 std::string IniFile::Text() const {
-    std::string text;
+    std::string text = byteOrderMark_ ? "\xEF\xBB\xBF" : "";
     for (const Line& line : lines_) text += line.text + line.ending;
     return text;
 }

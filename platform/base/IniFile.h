@@ -9,7 +9,8 @@
 //     missing section goes at the end of the file;
 //   * every write goes to the file at once, through a file written beside it and renamed over
 //     it, so a crash never leaves a truncated settings file.
-// A missing file reads as empty; it is created by the first write.
+// A missing file reads as empty; it is created by the first write. A UTF-8 byte-order mark at
+// the start (Windows editors write one) is skipped when reading and kept when writing.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,7 +40,7 @@ public:
     void WriteBool(std::string_view section, std::string_view key, bool value);
     void WriteFloat(std::string_view section, std::string_view key, double value);
 
-    // The file's text as it stands (the last write, or what was read).
+    // The file's text as it stands (the last write, or what was read), byte-order mark included.
     std::string Text() const;
 
 private:
@@ -62,6 +63,7 @@ private:
 
     std::string path_;  // empty for an in-memory file
     std::vector<Line> lines_;
+    bool byteOrderMark_ = false;  // the file began with EF BB BF
 };
 
 }  // namespace wendry
