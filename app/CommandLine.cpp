@@ -1,8 +1,11 @@
 // Command-line parsing and the texts --help and --version print.
 #include "app/CommandLine.h"
 
+#include <exception>
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 #include "app/GamePaths.h"
 #include "platform/base/FileSystem.h"
@@ -12,6 +15,28 @@ namespace wendry {
 #ifndef WENDRY_VERSION
 #define WENDRY_VERSION "0"
 #endif
+
+namespace {
+
+// Relative data file names are resolved against the game's folder later on, while a file named on
+// the command line means the one in the directory the user is in. That directory may be gone (a
+// shell left in a deleted folder) or, on Windows, the name may not convert: either is the user's
+// to fix, so it is a usage error, never an exception escaping the program.
+std::string AbsoluteFileName(const std::string& file) {
+    std::error_code error;
+    std::filesystem::path absolute;
+    try {
+        absolute = std::filesystem::absolute(PathFromUtf8(file), error);
+    } catch (const std::exception& conversion) {
+        throw UsageError("cannot use the file name '" + file + "': " + conversion.what());
+    }
+    if (error)
+        throw UsageError("cannot find '" + file + "' relative to the current directory (" + error.message() +
+                         "); give its full path");
+    return Utf8Path(absolute.lexically_normal());
+}
+
+}  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
     CommandLine line;
@@ -30,9 +55,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                 file = argument.substr(std::string_view("--replay=").size());
             }
             if (file.empty()) throw UsageError("option --replay needs a file name");
-            // Relative data file names are resolved against the game's folder later on, while a
-            // file named on the command line means the one in the directory the user is in.
-            line.ReplayFile = Utf8Path(std::filesystem::absolute(PathFromUtf8(file)).lexically_normal());
+            line.ReplayFile = AbsoluteFileName(file);
         } else if (argument.starts_with("-")) {
             throw UsageError("unknown option '" + std::string(argument) + "'");
         } else {
