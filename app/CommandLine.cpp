@@ -1,8 +1,11 @@
 // Command-line parsing and the texts --help and --version print.
 #include "app/CommandLine.h"
 
+#include <exception>
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 #include "app/GamePaths.h"
 #include "platform/base/FileSystem.h"
@@ -15,9 +18,26 @@ namespace wendry {
 
 namespace {
 
+// Relative data file names are resolved against the game's folder later on, while a file named on
+// the command line means the one in the directory the user is in. That directory may be gone (a
+// shell left in a deleted folder) or, on Windows, the name may not convert: either is the user's
+// to fix, so it is a usage error, never an exception escaping the program.
+std::string AbsoluteFileName(const std::string& file) {
+    std::error_code error;
+    std::filesystem::path absolute;
+    try {
+        absolute = std::filesystem::absolute(PathFromUtf8(file), error);
+    } catch (const std::exception& conversion) {
+        throw UsageError("cannot use the file name '" + file + "': " + conversion.what());
+    }
+    if (error)
+        throw UsageError("cannot find '" + file + "' relative to the current directory (" + error.message() +
+                         "); give its full path");
+    return Utf8Path(absolute.lexically_normal());
+}
+
 // "--name FILE" or "--name=FILE" at argv[i] (i moves past a separate value): the file, made
-// absolute. Relative data file names are resolved against the game's folder later on, while a
-// file named on the command line means the one in the directory the user is in.
+// absolute.
 std::optional<std::string> FileOption(std::string_view argument, std::string_view name, int& i, int argc,
                                       const char* const* argv) {
     std::string file;
@@ -30,7 +50,7 @@ std::optional<std::string> FileOption(std::string_view argument, std::string_vie
         return std::nullopt;
     }
     if (file.empty()) throw UsageError("option " + std::string(name) + " needs a file name");
-    return Utf8Path(std::filesystem::absolute(PathFromUtf8(file)).lexically_normal());
+    return AbsoluteFileName(file);
 }
 
 }  // namespace

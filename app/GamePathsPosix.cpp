@@ -43,7 +43,9 @@ PathEnvironment CurrentPathEnvironment() {
     PathEnvironment environment;
     std::error_code error;
     const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-    environment.ExecutableFolder = error ? fs::current_path() : exe.parent_path();
+    // Without /proc the working directory stands in; when that is gone too, the folder stays
+    // empty and LocateGamePaths reports where it looked instead of an exception from the system.
+    environment.ExecutableFolder = error ? fs::current_path(error) : exe.parent_path();
     environment.Home = Getenv("HOME");
     if (environment.Home.empty()) {
         if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir) environment.Home = user->pw_dir;

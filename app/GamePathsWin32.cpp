@@ -35,7 +35,12 @@ fs::path ExecutableFolder() {
     std::wstring name(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = ::GetModuleFileNameW(nullptr, name.data(), DWORD(name.size()));
-        if (length == 0) return fs::current_path();
+        if (length == 0) {
+            // The working directory stands in; an empty folder when it is gone, which
+            // LocateGamePaths reports as the place it looked.
+            std::error_code error;
+            return fs::current_path(error);
+        }
         if (length < name.size()) {
             name.resize(length);
             return fs::path(name).parent_path();

@@ -154,8 +154,9 @@ void BM_Update(benchmark::State& state) {
 }
 
 // Wall-clock time: the GL rasteriser (llvmpipe) works on threads of its own.
-BENCHMARK(BM_UpdateDraw)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
-BENCHMARK(BM_Update)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+// 8000 a second living a second is about the most one effect may ask for (kLiveParticleBudget).
+BENCHMARK(BM_UpdateDraw)->Arg(1000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_Update)->Arg(1000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 }  // namespace
 }  // namespace wendry

@@ -1,7 +1,8 @@
 // Fuzz target for the particle effect reader and everything the engine does with the records it
-// reads: any 528 bytes must load, and starting, advancing, moving, stopping and killing emitters
-// of that effect must neither crash nor read outside a record. No render device: drawing is
-// covered by the tests on the GL device.
+// reads: any 528 bytes must load or be refused with FileError, and starting, advancing, moving,
+// stopping and killing emitters of that effect must neither crash nor read outside a record. The
+// engine runs with the game's own live-particle budget. No render device: drawing is covered by
+// the tests on the GL device.
 #include <cstddef>
 #include <cstdint>
 
@@ -12,7 +13,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace wendry;
     TParticleEngine engine(nullptr, nullptr);
-    engine.MaxLiveRecords = 4096;  // keeps absurd rates quick; the cap itself is under test
     SetRandSeed(1);
     int32_t fx;
     try {

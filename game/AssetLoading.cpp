@@ -1,7 +1,7 @@
 // Start-up and shutdown of the asset table: which file goes into which entry, with which sizes,
-// in which order; and the stand-ins used where there is no render device.
+// in which order; the size-only textures used where there is no render device, and the copy of
+// the effect files a world without a window plays with.
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -12,9 +12,9 @@
 #include "game/Assets.h"
 #include "game/Screen.h"
 #include "game/Settings.h"
-#include "particles/Particle.h"
 #include "platform/audio/Audio.h"
 #include "platform/base/Exception.h"
+#include "platform/base/FileStream.h"
 #include "platform/base/FileSystem.h"
 
 namespace wendry {
@@ -166,23 +166,13 @@ void CreateSizedTextures() {
 
 void ProvideEffectFiles(const std::string& fromDirectory, const std::string& toDirectory) {
     namespace fs = std::filesystem;
-    fs::create_directories(PathFromUtf8(toDirectory));
+    std::error_code error;
+    fs::create_directories(PathFromUtf8(toDirectory), error);
+    if (error) throw FileError(toDirectory, "cannot create folder: " + error.message());
     for (const char* name : EffectFiles) {
-        const fs::path source = PathFromUtf8(fromDirectory) / name;
-        const fs::path target = PathFromUtf8(toDirectory) / name;
-        std::error_code error;
-        if (fs::exists(source, error) && fs::copy_file(source, target, fs::copy_options::overwrite_existing, error))
-            continue;
-        std::vector<uint8_t> bytes(kEffectFileSize, 0);
-        TParticle emitter, particle;
-        emitter.Kind = pkEmitter;
-        emitter.Life = 1.0;
-        particle.Kind = pkParticle;
-        particle.Life = 1.0;
-        WriteParticleRecord(emitter, bytes.data());
-        WriteParticleRecord(particle, bytes.data() + kParticleRecordSize);
-        std::ofstream out(target, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        // Read and written whole: each step throws FileError naming the file it failed on.
+        const std::vector<uint8_t> bytes = ReadWholeFile(Utf8Path(PathFromUtf8(fromDirectory) / name));
+        WriteFileAtomically(Utf8Path(PathFromUtf8(toDirectory) / name), bytes.data(), bytes.size());
     }
 }
 

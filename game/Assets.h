@@ -76,9 +76,10 @@ void FreeAssets();
 // Textures without a device that carry only the sizes of the real ones, for the game logic,
 // which reads nothing else. FreeAssets frees them.
 void CreateSizedTextures();
-// Puts the game's three particle-effect files (spark.pee, flash.pee, blueq.pee) into
-// toDirectory: copies from fromDirectory where they exist there, otherwise silent stand-ins of
-// the right size (an emitter that lives one second and gives off nothing).
+// Copies the game's three particle-effect files (spark.pee, flash.pee, blueq.pee) from
+// fromDirectory into toDirectory, creating it. Throws FileError naming the file that is missing,
+// cannot be read or cannot be written: a world without its real effects would play differently
+// without a word.
 void ProvideEffectFiles(const std::string& fromDirectory, const std::string& toDirectory);
 
 }  // namespace wendry

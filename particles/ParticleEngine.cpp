@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "engine/TirraRender.h"
 #include "engine/TirraTexture.h"
@@ -60,11 +62,28 @@ int32_t TParticleEngine::LoadEffect(const std::string& FileName) {
 
 int32_t TParticleEngine::LoadEffect(const uint8_t* Data, size_t Size, const std::string& Name) {
     if (Size < kEffectFileSize) throw FileError(Name, "read beyond end of file");
-    TParticle& emitter = effectStore_.emplace_back(ReadParticleRecord(Data));
-    TParticle& particle = effectStore_.emplace_back(ReadParticleRecord(Data + kParticleRecordSize));
+    const TParticle emitterRecord = ReadParticleRecord(Data);
+    const TParticle particleRecord = ReadParticleRecord(Data + kParticleRecordSize);
+    const double asked = LiveParticlesAsked(emitterRecord, particleRecord);
+    if (!(asked <= double(kLiveParticleBudget))) {
+        char text[160];
+        std::snprintf(text, sizeof text, "%g particles a second living %g s ask for up to %.0f live particles",
+                      double(emitterRecord.Rate), particleRecord.Life, asked);
+        throw FileError(Name, std::string(text) + "; an effect may keep at most " +
+                                  std::to_string(kLiveParticleBudget) + " (a damaged Rate or Life?)");
+    }
+    TParticle& emitter = effectStore_.emplace_back(emitterRecord);
+    TParticle& particle = effectStore_.emplace_back(particleRecord);
     emitter.Template = &particle;
     Effects.push_back(&emitter);
     return int32_t(Effects.size() - 1);
+}
+
+double TParticleEngine::LiveParticlesAsked(const TParticle& Emitter, const TParticle& Particle) {
+    if (Emitter.Kind != pkEmitter || Emitter.Rate <= 0) return 0;
+    const double life = Particle.Life > 0 ? Particle.Life : 0.0;  // NaN too
+    const double rate = double(Emitter.Rate);
+    return (rate + std::min(rate, 60.0)) * (life + 1.0);
 }
 
 int32_t TParticleEngine::StartEffect(int32_t Effect, bool Looping, double X, double Y) {
@@ -197,8 +216,8 @@ void TParticleEngine::Update(double Delta) {
         const double whole = std::trunc(double(r.RateAccum));
         if (whole >= 1) {
             // One more than the whole units taken: 0.5 + 0.5 gives two particles, not one.
-            const double emit = std::min(whole + 1, double(MaxLiveRecords));
-            for (double n = 0; n < emit && Particles.size() < MaxLiveRecords; ++n) EmitParticle(i);
+            const double emit = std::min(whole + 1, double(kLiveParticleBudget));
+            for (double n = 0; n < emit && Particles.size() < kLiveParticleBudget; ++n) EmitParticle(i);
             r.RateAccum = float(r.RateAccum - whole);
         }
     }

@@ -27,6 +27,16 @@ namespace wendry {
 class TTirraRender;
 class TTirraTexture;
 
+// The live-particle budget. An effect whose one emitter could keep more particles alive is
+// refused at load, and emission stops adding particles while this many records (emitters and
+// particles together) are live, whatever runs at once. A played game peaks at about 430 live
+// records in all (tools/autoplay), and the most LoadEffect counts for one of its effects is
+// 1632 (spark). bench/particles.cpp updates one in about 10 ns; drawing one on a software
+// rasteriser takes about 2 us, so a full budget still draws in a few tens of milliseconds. The
+// file format puts no bound on a rate: a damaged effect must neither exhaust memory nor slow
+// the game to a frame every few seconds.
+inline constexpr size_t kLiveParticleBudget = 16384;
+
 struct TEmitterSlot {
     bool Looping = false;          // the emitter's Life is held at 1.0 until it is stopped
     TParticle* Emitter = nullptr;  // the live emitter holding this entry
@@ -44,7 +54,9 @@ public:
 
     // Reads the first 528 bytes of an effect file (later bytes are ignored) and returns the new
     // effect's index. Throws FileError naming the file when it is missing or shorter than 528
-    // bytes; `Effects` is then unchanged. The records are taken as they are, unvalidated.
+    // bytes, or when one emitter of it could keep more than kLiveParticleBudget particles alive
+    // (LiveParticlesAsked); `Effects` is then unchanged. Otherwise the records are taken as they
+    // are: the engine copes with any other value.
     int32_t LoadEffect(const std::string& FileName);
     // The same from bytes in memory (tools, fuzzing); `Name` labels the error.
     int32_t LoadEffect(const uint8_t* Data, size_t Size, const std::string& Name);
@@ -69,10 +81,14 @@ public:
     // restoring the device's blend mode afterwards. Between BeginRender and EndRender.
     void Draw();
 
-    // Emission stops adding particles while this many records are live: the file format puts no
-    // bound on a rate, and a damaged effect must not exhaust memory.
-    static constexpr size_t kMaxLiveRecords = size_t(1) << 20;
-    size_t MaxLiveRecords = kMaxLiveRecords;
+    // The most particles one running emitter of the effect keeps alive, as LoadEffect counts
+    // them. An emitter record that is not pkEmitter, or has no positive Rate, emits nothing.
+    // Otherwise: the rate plus one a second for each of the 60 updates a second the effects are
+    // tuned for (an emitting update makes one more than the whole units it takes, so 30 a second
+    // gives 2 every other update), times the particles' Life (0 when not positive or not a
+    // number) plus a second: a particle is removed at the first update after its life has run
+    // out, and a slow frame makes that wait long. Infinite for particles that never die.
+    static double LiveParticlesAsked(const TParticle& Emitter, const TParticle& Particle);
 
     // The engine's state, readable by the game's tools and tests. Records in `Particles` are in
     // creation order; an emitter's particles follow every record that existed when they were made.

@@ -414,7 +414,10 @@ TEST(GameFrameRate, DiveSwingAndDebrisKeepTheirSpeedAt30_60And144Fps) {
         diver->Angle = 0;
         g.AddMeats(diver);
         TMeatPiece& piece = g.Meats[0]->Pieces[0];
-        piece = {512, 300, 1.0f, -3.0f, 0, 0};
+        // Thrown up, stopped by gravity a sixth of a second later, falling for the rest of the
+        // second. (Thrown at -3, it would come back to its start within the second: a path whose
+        // net travel is the same with or without the scaling, so it could guard nothing.)
+        piece = {512, 300, 1.0f, -1.0f, 0, 0};
         g.Meats[0]->Pieces[1] = g.Meats[0]->Pieces[2] = g.Meats[0]->Pieces[3] = g.Meats[0]->Pieces[4] = piece;
 
         Result first{};
@@ -433,7 +436,7 @@ TEST(GameFrameRate, DiveSwingAndDebrisKeepTheirSpeedAt30_60And144Fps) {
     const double swing = std::sin(2.0 * (0.5f / 60.0f)) * (15 - 2.0f / 60.0f);
     EXPECT_FLOAT_EQ(first60.diverX, static_cast<float>(512 + std::cos(-3 * 3.14159265358979323846 / 2 - 0.01f) * 200 / 60 + swing));
     EXPECT_FLOAT_EQ(first60.pieceX, 512 + 1.0f + 0.5f / 60);
-    EXPECT_FLOAT_EQ(first60.pieceY, 300 - 3.0f + 6.0f / 60);
+    EXPECT_FLOAT_EQ(first60.pieceY, 300 - 1.0f + 6.0f / 60);
     ASSERT_GT(second60.diverX - 512, 150);  // the swing carried it well to the side
 
     for (const int fps : {30, 144}) {
@@ -442,7 +445,10 @@ TEST(GameFrameRate, DiveSwingAndDebrisKeepTheirSpeedAt30_60And144Fps) {
         EXPECT_NEAR(after.diverX, second60.diverX, 0.03 * (second60.diverX - 512));
         EXPECT_NEAR(after.diverY, second60.diverY, 2.0);
         EXPECT_NEAR(after.pieceX, second60.pieceX, 1.0);
-        EXPECT_NEAR(after.pieceY, second60.pieceY, 4.0);  // thrown up and back: little net travel
+        // 120 pixels down in the second, plus 180 / fps from stepping the speed before the
+        // position: 6 at 30 fps, 3 at 60, 1.25 at 144. Steps not scaled by the frame time would
+        // land 60 pixels off at 30 fps and 168 at 144.
+        EXPECT_NEAR(after.pieceY, second60.pieceY, 3.5);
     }
 }
 

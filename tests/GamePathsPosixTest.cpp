@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -163,6 +165,41 @@ TEST(CommandLineParse, OptionsAndErrors) {
     }
     EXPECT_EQ(HelpText().rfind(UsageLine(), 0), 0u);
     EXPECT_EQ(VersionText().rfind("Tirra Wendry ", 0), 0u);
+}
+
+// A shell can stay in a directory that has since been deleted: a relative replay name cannot be
+// resolved there, and the parser says so instead of letting the system's exception end the program.
+TEST(CommandLineParse, ARelativeReplayFromADeletedDirectoryIsAUsageError) {
+    struct BackHome {  // the other tests run from the repository root, whatever happens here
+        fs::path folder = fs::current_path();
+        ~BackHome() { EXPECT_EQ(::chdir(folder.c_str()), 0); }
+    } backHome;
+    const std::string gone = test::MakeTempFolder("wendry-gone");
+    ASSERT_EQ(::chdir(gone.c_str()), 0);
+    ASSERT_EQ(::rmdir(gone.c_str()), 0);
+    struct Case {
+        std::vector<const char*> args;
+        const char* named;  // in the message; nullptr: parses
+    } cases[] = {
+        {{"--replay", "a.wdj"}, "a.wdj"},
+        {{"--replay=sub/b.wdj"}, "sub/b.wdj"},
+        {{"--replay", "/tmp/c.wdj"}, nullptr},
+        {{"--help"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"wendry"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        try {
+            const CommandLine line = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+            EXPECT_EQ(c.named, nullptr) << c.args.back() << " parsed";
+            if (line.ReplayFile) EXPECT_EQ(*line.ReplayFile, "/tmp/c.wdj");
+        } catch (const UsageError& error) {
+            ASSERT_NE(c.named, nullptr) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos) << error.what();
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << c.args.back() << ": not a usage error: " << error.what();
+        }
+    }
 }
 
 }  // namespace

@@ -5,14 +5,18 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "game/Assets.h"
 #include "game/Game.h"
+#include "particles/ParticleEngine.h"
 #include "platform/base/Exception.h"
 #include "platform/window/FrameState.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/TempDir.h"
 
 namespace wendry {
 namespace {
@@ -102,6 +106,63 @@ TEST(GameCreate, MissingOrShortEffectFileIsAnErrorNamingIt) {
             EXPECT_NE(std::string(error.what()).find("flash.pee"), std::string::npos) << error.what();
         }
     }
+}
+
+// The world without a window plays with copies of the real effect files, or stops naming the one
+// it cannot copy: never with stand-ins it made up by itself.
+TEST(EffectFiles, CopiedWholeOrTheFileThatFailsIsNamed) {
+    namespace fs = std::filesystem;
+    const test::TempDir dir;
+    const std::string from = dir.File("from"), to = dir.File("to/data/particle");
+    fs::create_directories(from);
+    const char* names[] = {"spark.pee", "flash.pee", "blueq.pee"};
+    for (const char* name : names) fs::copy_file(fs::path("data/particle") / name, fs::path(from) / name);
+    ProvideEffectFiles(from, to);
+    for (const char* name : names)
+        EXPECT_EQ(test::ReadText(to + "/" + name), test::ReadText(from + "/" + name)) << name;
+
+    // Each case breaks one thing, gives the folder to copy into, and the path the error names.
+    struct Case {
+        const char* broken;
+        std::function<std::string()> arrange;
+        std::string named;
+    } cases[] = {
+        {"blueq.pee missing", [&] { fs::remove(from + "/blueq.pee"); return to; }, from + "/blueq.pee"},
+        {"a file where the target folder goes",
+         [&] {
+             fs::copy_file("data/particle/blueq.pee", from + "/blueq.pee", fs::copy_options::overwrite_existing);
+             test::WriteText(dir.File("file"), "not a folder");
+             return dir.File("file/data");
+         },
+         dir.File("file/data")},
+        {"a folder where a target file goes",
+         [&] {
+             fs::create_directories(dir.File("clash/flash.pee/inside"));
+             return dir.File("clash");
+         },
+         dir.File("clash/flash.pee")},
+    };
+    for (const Case& c : cases) {
+        const std::string target = c.arrange();
+        try {
+            ProvideEffectFiles(from, target);
+            ADD_FAILURE() << c.broken << ": no error";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.Path(), c.named) << c.broken << ": " << error.what();
+        }
+    }
+}
+
+// Stand-ins are for tests that ask for them: they load, and their emitters give off nothing.
+TEST(EffectFiles, StandInsLoadAndGiveOffNothing) {
+    GameWorld world(1, 1000, false);
+    test::WriteStandInEffectFiles(world.PathOf("data/particle"));
+    world.CreateGame();
+    TGame& g = world.G();
+    for (int32_t effect : {SparkFx, FlashFx, BlueFx}) g.ParticleEngine->StartEffect(effect, false, 100, 100);
+    for (int i = 0; i < 30; ++i) g.ParticleEngine->Update(1.0 / 60.0);
+    for (const TParticle* record : g.ParticleEngine->Particles) EXPECT_EQ(record->Kind, pkEmitter);
+    EXPECT_EQ(g.ParticleEngine->Particles.size(), 3u);
 }
 
 TEST(GameLights, TwoLightsForThreeShipBulletsAndReleaseOnFree) {

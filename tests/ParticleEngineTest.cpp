@@ -2,6 +2,7 @@
 // waves, ranges, the colour fade, removal order, the random draw order and damaged records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "particles/ParticleEngine.h"
@@ -285,7 +287,7 @@ TEST_F(ParticleEngineTest, SpeedSizeAndAccelerationRanges) {
     } cases[] = {{1.4, 1.0, 1.0, false}, {1.6, 1.0, 1.999, true}, {3.4, 1.0, 2.999, true}, {0.2, 1.0, 1.0, false}};
     for (const Case& c : cases) {
         Reset();
-        TParticle t = Template();
+        TParticle t = Template(1);  // 6000 a second living 10 s would be over the live-particle budget
         t.SpeedX = 1;
         t.SpeedXMax = c.speedMax;
         t.AccelX = 0;
@@ -433,6 +435,74 @@ TEST_F(ParticleEngineTest, StartedRecordOfAnyKindFreesItsSlotWhenItDies) {
     EXPECT_TRUE(E().Particles.empty());
 }
 
+// An effect is refused when one emitter of it could keep more live particles than the budget;
+// the message names the file, and the effects already loaded stay as they were.
+TEST_F(ParticleEngineTest, EffectsAskingForMoreThanTheBudgetAreRefusedAtLoad) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const int32_t big = std::numeric_limits<int32_t>::max();
+    struct Case {
+        uint8_t kind;
+        int32_t rate;
+        double life;  // the particles'
+        bool loads;
+    } cases[] = {
+        {pkEmitter, 900, 0.7, true},      // the game's spark: (900 + 60) * 1.7 = 1632 asked
+        {pkEmitter, 8132, 1.0, true},     // (8132 + 60) * 2 = 16384, the budget itself
+        {pkEmitter, 8133, 1.0, false},    // one rate step over
+        {pkEmitter, 16324, 0, true},      // particles that die at once still last an update
+        {pkEmitter, 16325, nan, false},   // a life that is not a number counts as 0
+        {pkEmitter, 16325, -5, false},
+        {pkEmitter, 1, inf, false},       // particles that never die
+        {pkEmitter, 1000000, 20, false},  // a damaged rate
+        {pkEmitter, big, 1, false},
+        {pkEmitter, -big, inf, true},     // emits nothing
+        {pkParticle, big, inf, true},     // not an emitter: emits nothing
+    };
+    const int32_t first = Load(Emitter(60), Template(1));
+    for (const Case& c : cases) {
+        TParticle e = Emitter(c.rate);
+        e.Kind = c.kind;
+        const std::string path = (dir_ / ("fx" + std::to_string(files_) + ".pee")).string();
+        const size_t before = E().Effects.size();
+        try {
+            Load(e, Template(c.life));
+            EXPECT_TRUE(c.loads) << c.rate << " a second living " << c.life << " s loaded";
+            EXPECT_EQ(E().Effects.size(), before + 1);
+        } catch (const FileError& error) {
+            EXPECT_FALSE(c.loads) << error.what();
+            EXPECT_EQ(error.Path(), path);
+            EXPECT_NE(std::string(error.what()).find(std::to_string(kLiveParticleBudget)), std::string::npos)
+                << error.what();
+            EXPECT_EQ(E().Effects.size(), before);
+        }
+    }
+    EXPECT_EQ(E().Effects[size_t(first)]->Rate, 60);
+}
+
+// The game's own effects, played at the rate they are tuned for and at a slow 20 frames a second:
+// the live count stays within what LoadEffect counts for them, which is far below the budget.
+TEST_F(ParticleEngineTest, TheGamesEffectsStayFarBelowTheBudget) {
+    for (const char* name : {"spark", "flash", "blueq"}) {
+        for (const double delta : {kFrame, 1.0 / 20.0}) {
+            Reset();
+            const int32_t fx = E().LoadEffect(std::string("data/particle/") + name + ".pee");
+            const TParticle& effect = *E().Effects[size_t(fx)];
+            const double asked = TParticleEngine::LiveParticlesAsked(effect, *effect.Template);
+            EXPECT_LE(asked * 8, double(kLiveParticleBudget)) << name;
+            // Looping, as the bullet's trail runs, for longer than any particle lives.
+            E().StartEffect(fx, true, 0, 0);
+            size_t peak = 0;
+            for (double t = 0; t < 3; t += delta) {
+                E().Update(delta);
+                peak = std::max(peak, Live(pkParticle));
+            }
+            EXPECT_GT(peak, 0u) << name;
+            EXPECT_LE(double(peak), asked) << name << " at " << 1 / delta << " updates a second";
+        }
+    }
+}
+
 TEST_F(ParticleEngineTest, DamagedRecordsNeitherCrashNorRunAway) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -447,12 +517,16 @@ TEST_F(ParticleEngineTest, DamagedRecordsNeitherCrashNorRunAway) {
     t.ColorTime = 1e-300;
     t.ColorStart = 0x00000000;
     t.ColorEnd = 0xFFFFFFFF;
+    EXPECT_THROW(Load(e, t), FileError) << "an absurd rate is refused at load";
+    // Emitters each within the budget, started together, with long frames: they fill the engine
+    // up to the budget and no further.
+    e.Rate = 16000;
     const int32_t fx = Load(e, t);
-    E().MaxLiveRecords = 20000;  // the default is 2^20; a smaller cap keeps the test quick
+    E().StartEffect(fx, true, 0, 0);
     E().StartEffect(fx, true, 0, 0);
     for (int i = 0; i < 2; ++i) {
-        E().Update(kFrame);
-        EXPECT_EQ(E().Particles.size(), 20000u) << "an absurd rate fills up to the cap and no further";
+        E().Update(1.0);
+        EXPECT_EQ(E().Particles.size(), kLiveParticleBudget) << "fills up to the budget and no further";
     }
     for (TParticle* p : OfKind(pkParticle)) EXPECT_EQ(p->Color, 0x00000000u) << "NaN life: removed before fading";
 

@@ -9,15 +9,17 @@
 //
 // The bot dodges alien bullets and low divers, otherwise lines up under the nearest alien, and
 // holds the fire key. After a game over it goes back to the title and starts again.
-// The world runs in a temporary directory (its own score.wdr); it uses data/particle/*.pee of the
-// current directory when present, or silent stand-ins of the same size.
+// The world runs in a temporary directory (its own score.wdr) with copies of data/particle/*.pee
+// of the current directory; a missing one is named and ends the run with status 1.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <system_error>
 
 #include "game/Assets.h"
 #include "game/Game.h"
@@ -54,7 +56,8 @@ std::string CheckInvariants(const TGame& g) {
     if (g.Enemies.Count() > 48) return fail("%d aliens", g.Enemies.Count());
     if (g.Bullets.Count() > 400) return fail("%d bullets", g.Bullets.Count());
     if (g.Meats.Count() > 200) return fail("%d debris objects", g.Meats.Count());
-    if (g.ParticleEngine->Particles.size() > 200000) return fail("%zu particles", g.ParticleEngine->Particles.size());
+    if (g.ParticleEngine->Particles.size() > kLiveParticleBudget)
+        return fail("%zu particles", g.ParticleEngine->Particles.size());
     if (g.HighScore < g.Score) return fail("high score %u below score %u", g.HighScore, g.Score);
     if (g.ConvoyDir > 1) return fail("convoy direction %d", g.ConvoyDir);
     if (!std::isfinite(g.Shockwave.Param) || !std::isfinite(g.BgScroll) || g.BgScroll < 0 || g.BgScroll >= 1)
@@ -181,7 +184,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     const fs::path workDir = pattern;
-    ProvideEffectFiles((origin / "data" / "particle").string(), (workDir / "data" / "particle").string());
+    try {
+        ProvideEffectFiles((origin / "data" / "particle").string(), (workDir / "data" / "particle").string());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "autoplay: %s\n", error.what());
+        std::error_code ignored;
+        fs::remove_all(workDir, ignored);
+        return 1;
+    }
     fs::current_path(workDir);
 
     CreateSizedTextures();

@@ -4,7 +4,8 @@
 #     previous.wdj, byte for byte;
 #   * `wendry --replay last.wdj` plays it back, says on stdout when it has ended and holds the
 #     window open until Escape (exit status 0), and writes neither score.wdr nor config.ini;
-#   * a damaged replay is refused with a message naming the file and exit status 1.
+#   * a damaged replay is refused with a message naming the file and exit status 1;
+#   * a relative replay name given in a directory that was deleted is a usage error (status 2).
 # Runs in a temporary copy of the layout so the repository's own files are not touched.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
@@ -87,5 +88,14 @@ status=0
     2>"$work/stderr") || status=$?
 [ "$status" = 1 ] || fail "exit status $status for a damaged replay"
 grep -q "damaged.wdj" "$work/stderr" || fail "the message does not name the file"
+
+# ---- Started from a deleted directory: a relative replay name is a usage error, not an abort --
+mkdir "$work/gone"
+status=0
+(cd "$work/gone" && rmdir "$work/gone" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 30 \
+    "$game/wendry" --replay last.wdj 2>"$work/stderr") || status=$?
+[ "$status" = 2 ] || fail "exit status $status for --replay from a deleted directory"
+grep -q "last.wdj" "$work/stderr" && grep -q '^Usage: wendry' "$work/stderr" ||
+    fail "--replay from a deleted directory: no message naming the file and no usage line"
 
 echo "e2e replay: passed"

@@ -6,6 +6,8 @@
 
 #include "game/Assets.h"
 #include "game/Settings.h"
+#include "particles/Particle.h"
+#include "platform/base/FileStream.h"
 #include "platform/base/Random.h"
 #include "platform/window/FrameState.h"
 #include "tests/support/TempDir.h"
@@ -14,11 +16,30 @@ namespace wendry::test {
 
 namespace fs = std::filesystem;
 
+void WriteStandInEffectFiles(const std::string& directory) {
+    uint8_t bytes[kEffectFileSize];
+    TParticle emitter, particle;
+    emitter.Kind = pkEmitter;
+    emitter.Life = 1.0;
+    particle.Kind = pkParticle;
+    particle.Life = 1.0;
+    WriteParticleRecord(emitter, bytes);
+    WriteParticleRecord(particle, bytes + kParticleRecordSize);
+    for (const char* name : {"spark.pee", "flash.pee", "blueq.pee"})
+        WriteFileAtomically(directory + "/" + name, bytes, sizeof bytes);
+}
+
 GameWorld::GameWorld(uint32_t seed, uint32_t startMs, bool createGame) {
     previousDirectory_ = fs::current_path().string();
     directory_ = MakeTempFolder("wendry-game");
-    ProvideEffectFiles((fs::path(previousDirectory_) / "data" / "particle").string(),
-                       (fs::path(directory_) / "data" / "particle").string());
+    try {
+        ProvideEffectFiles((fs::path(previousDirectory_) / "data" / "particle").string(),
+                           (fs::path(directory_) / "data" / "particle").string());
+    } catch (...) {
+        std::error_code error;
+        fs::remove_all(directory_, error);
+        throw;
+    }
     fs::current_path(directory_);
 
     Render = nullptr;

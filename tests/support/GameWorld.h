@@ -2,8 +2,9 @@
 // A game world for tests, without a render device: textures that carry only their sizes, sound
 // off, a seeded generator and a clock the test advances frame by frame. The world runs in a
 // fresh temporary directory (so "score.wdr" never touches the repository's file) that holds the
-// particle effects the game loads: copies of data/particle/*.pee when they exist, otherwise
-// stand-ins of the right size (emitters that give off nothing).
+// particle effects the game loads: copies of data/particle/*.pee, an error naming the file when
+// one is missing. A test that wants effects that give off nothing asks for them by name with
+// WriteStandInEffectFiles.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +13,11 @@
 #include "game/Game.h"
 
 namespace wendry::test {
+
+// Writes silent stand-ins of the game's three effect files (spark.pee, flash.pee, blueq.pee) into
+// directory: emitters that live a second and give off nothing. Throws FileError naming a file
+// that cannot be written.
+void WriteStandInEffectFiles(const std::string& directory);
 
 class GameWorld {
 public:
