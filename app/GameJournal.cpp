@@ -15,6 +15,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Random.h"
+#include "platform/base/SaveFolderLock.h"
 #include "platform/window/JournalReader.h"
 #include "platform/window/JournalWriter.h"
 
@@ -32,6 +33,9 @@ constexpr char Compiler[] = "unknown compiler";
 constexpr char ReplayEndedText[] = "The replay ended. Escape closes the window.";
 
 JournalWriter Writer;
+// Held for the whole run by the copy that records: one recording per save folder.
+SaveFolderLock RunLock(SaveFolderLock::Scope::Run);
+std::string NotRecordedText;
 std::filesystem::path RecordingFolder;
 bool AttachPending = false;
 uint64_t Frames = 0;
@@ -105,6 +109,16 @@ std::string_view JournalBuildId() {
 void StartRecording(TTirraApp& app, const std::filesystem::path& folder) {
     RecordingFolder = folder;
     Frames = 0;
+    NotRecordedText.clear();
+    // A second copy of the game would move the first one's open recording away: it plays
+    // unrecorded instead, and says so.
+    if (!RunLock.TryAcquire(folder)) {
+        NotRecordedText = RunLock.Failure().empty()
+                              ? "Another copy of the game is running: this game is not recorded."
+                              : "This game is not recorded: " + RunLock.Failure();
+        std::fprintf(stderr, "%s\n", NotRecordedText.c_str());
+        return;
+    }
     Writer.Begin(GameLogicVersion, JournalBuildId());
     Writer.AddValue(jvRandomSeed, RandSeed());
     Writer.AddValue(jvPostEffects, PostEffects ? 1 : 0);
@@ -130,9 +144,11 @@ void JournalGameEnding() {
 void FinishRecording() {
     AttachPending = false;
     Writer.Finish();
+    RunLock.Release();
 }
 
 bool RecordingActive() { return Writer.Recording(); }
+std::string_view NotRecordedNotice() { return NotRecordedText; }
 
 void StartReplay(TTirraApp& app, const std::string& path, TTirraApp::ReplayEnd end) {
     ReplayJournal = JournalReader::Read(path, GameLogicVersion);

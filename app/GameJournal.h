@@ -12,6 +12,8 @@
 //
 // The file is created, and last.wdj moved to previous.wdj, only once the first frame has been
 // shown: a start that fails (no display, a damaged data file) leaves both recordings alone.
+// Only the copy of the game that holds the save folder's run lock records; a second copy
+// started meanwhile plays unrecorded and says so.
 //
 // A replay seeds the generator, fixes the high score (FixedHighScore: score.wdr is neither read
 // nor written) and never writes config.ini; it is not recorded itself.
@@ -52,6 +54,9 @@ void JournalGameEnding();
 void FinishRecording();
 // Whether this run is being recorded into a file (or will be, after its first frame).
 bool RecordingActive();
+// Why a run that should be recorded is not (a second copy of the game; a folder that cannot be
+// locked), for the screen; empty otherwise.
+std::string_view NotRecordedNotice();
 
 // Reads the file (a FileError naming it when it is no replay of this game's logic, or damaged),
 // restores what the recorded run started with, and has the application play the file. Call

@@ -197,6 +197,9 @@ void AppProcess() {
         Font->TextOutAligned(std::string_view(text, static_cast<size_t>(length)), 0xFFFFFFFF, 20, 64, 0.7f, taLeft);
     }
     if (ReplayEnded) Font->TextOutAligned(ReplayEndText(), 0xFFFFFFFF, 512, 640, 1.0f, taCenter);
+    // A second copy of the game says for a while that it keeps no recording.
+    if (!NotRecordedNotice().empty() && ElapsedMs < 8000)
+        Font->TextOutAligned(NotRecordedNotice(), 0xFFFFFFFF, 512, 730, 0.6f, taCenter);
     Render->EndRender();
 }
 

@@ -27,6 +27,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/FileStream.h"
 #include "platform/base/Random.h"
+#include "platform/base/SaveFolderLock.h"
 #include "platform/window/JournalFormat.h"
 #include "platform/window/JournalReader.h"
 #include "platform/window/PerfCounter.h"
@@ -308,7 +309,10 @@ TEST_F(Replay, OnlyARunThatShowsAFrameReplacesTheLastRecording) {
     }
     EXPECT_EQ(test::ReadText(dir_.File(LastJournalName)), "the run before");
     EXPECT_EQ(test::ReadText(dir_.File(PreviousJournalName)), "the one before that");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path()), {}), 2) << "no other file";
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.Path()))
+        EXPECT_TRUE(entry.path().extension() != ".wdj" || entry.path().filename() == LastJournalName ||
+                    entry.path().filename() == PreviousJournalName)
+            << "no other recording: " << entry.path();
 
     // previous.wdj cannot be replaced (a folder in its way): last.wdj is kept whole, this run
     // goes unrecorded, and stderr says why.
@@ -333,6 +337,33 @@ TEST_F(Replay, OnlyARunThatShowsAFrameReplacesTheLastRecording) {
     EXPECT_EQ(played.frame, 8);
     EXPECT_EQ(test::ReadText(dir_.File(PreviousJournalName)), "the run before");
     EXPECT_GT(std::filesystem::file_size(dir_.File(LastJournalName)), 20u);
+}
+
+// While another copy of the game holds the folder (its own lock, as a second process would
+// see it), a run plays unrecorded, says so, and leaves the other copy's recording alone.
+TEST_F(Replay, ASecondCopyPlaysUnrecordedAndSaysSo) {
+    test::WriteText(dir_.File(LastJournalName), "the first copy's game");
+    SaveFolderLock firstCopy(SaveFolderLock::Scope::Run);
+    ASSERT_TRUE(firstCopy.TryAcquire(dir_.Path()));
+    ScriptedRun second;
+    second.draw = false;
+    second.script = {{2, Key(SDL_KEYDOWN, SDLK_SPACE)}, {3, Key(SDL_KEYUP, SDLK_SPACE)}, {6, Key(SDL_KEYUP, SDLK_ESCAPE)}};
+    testing::internal::CaptureStderr();
+    Play(second, nullptr);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(second.frame, 8);
+    EXPECT_NE(said.find("Another copy of the game is running: this game is not recorded."), std::string::npos) << said;
+    EXPECT_EQ(NotRecordedNotice(), "Another copy of the game is running: this game is not recorded.");
+    EXPECT_EQ(test::ReadText(dir_.File(LastJournalName)), "the first copy's game");
+    EXPECT_FALSE(std::filesystem::exists(dir_.File(PreviousJournalName)));
+
+    firstCopy.Release();
+    ScriptedRun alone;
+    alone.draw = false;
+    alone.script = second.script;
+    Play(alone, nullptr);
+    EXPECT_EQ(NotRecordedNotice(), "");
+    EXPECT_EQ(test::ReadText(dir_.File(PreviousJournalName)), "the first copy's game");
 }
 
 // A replay whose world leaves the recorded course stops at the first checkpoint that differs,
