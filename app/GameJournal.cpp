@@ -126,6 +126,17 @@ void StartRecording(TTirraApp& app, const std::filesystem::path& folder) {
     app.Record(&Writer);
 }
 
+void StartRecordingTo(TTirraApp& app, const std::string& file) {
+    RecordingFolder.clear();
+    Frames = 0;
+    NotRecordedText.clear();
+    AttachPending = false;
+    Writer.Begin(GameLogicVersion, JournalBuildId());
+    Writer.AddValue(jvRandomSeed, RandSeed());
+    Writer.AddValue(jvPostEffects, PostEffects ? 1 : 0);
+    if (Writer.Attach(file)) app.Record(&Writer);
+}
+
 void JournalGameCreated() {
     if (Game && Writer.Recording()) Writer.AddValue(jvHighScore, Game->HighScore);
 }

@@ -41,6 +41,9 @@ std::string_view JournalBuildId();
 // above). Call after the random generator is seeded and the settings are read. A failure is a
 // line on stderr and the game runs unrecorded.
 void StartRecording(TTirraApp& app, const std::filesystem::path& folder);
+// Records into the given file at once, with no rotation and no lock: for tools that make
+// recordings (the shipped demos), never for a player's game.
+void StartRecordingTo(TTirraApp& app, const std::string& file);
 // AppCreate calls this once the game exists: a recording takes the high score the game starts with.
 void JournalGameCreated();
 // The frame's game update has run (HandleHotkeys calls it): counts the frame, creates the file

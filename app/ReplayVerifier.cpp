@@ -31,6 +31,7 @@ void VerifyDestroy() {
 int VerifyReplay(const std::string& path) {
     // Textures that carry only their sizes, which is all the world reads of them.
     Render = nullptr;
+    ResetFrameLoop();
     SoundsEnabled = false;
     MusicEnabled = false;
     int status = 1;

@@ -107,6 +107,18 @@ void LiveInputDuringReplay(HWND Wnd, const WindowMessage& message) {
 
 void PostQuitMessage(int) { Queue.PostQuit(); }
 
+void ResetFrameLoop() {
+    FrameCount = LastFpsTime = LastFrameMs = 0;
+    PerfFrequency = PerfStart = 0;
+    FocusLost = ReplayEnded = false;
+    FPS = 0;
+    ElapsedMs = 0;
+    DeltaTime = 0;
+    MouseX = MouseY = 0;
+    std::memset(MouseButtons, 0, sizeof MouseButtons);
+    ResetKeys();
+}
+
 void ToggleFullscreen(HWND Wnd) {
     if (!Wnd) return;
     Wnd->SetFullscreen(!Wnd->Fullscreen());

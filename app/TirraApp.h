@@ -88,6 +88,9 @@ extern bool FocusLost;
 // Set once a held replay has played its last frame (the game's step then stops).
 extern bool ReplayEnded;
 
+// The loop's state, the clock and the key tables back to what a fresh process starts with: a
+// second run in the same process (a tool, a verification) then runs as the first did.
+void ResetFrameLoop();
 // Fullscreen on or off (Alt+Enter, F11), keeping the Fullscreen setting equal to the window's state.
 void ToggleFullscreen(HWND Wnd);
 // The window procedure: returns 0 for the messages it handles and for all others.
