@@ -79,6 +79,14 @@ SDL_Event Key(uint32_t type, SDL_Keycode key) {
     return e;
 }
 
+SDL_Event MouseMotion(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+
 SDL_Event Focus(uint8_t event) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
@@ -227,6 +235,8 @@ protected:
         if (!run.draw) world = std::make_unique<test::GameWorld>(1, 0, false);
         World = world.get();
         ResetProgramState();
+        // Events are typed in frame order, those of one frame in the order given.
+        std::stable_sort(run.script.begin(), run.script.end(), [](const Typed& a, const Typed& b) { return a.frame < b.frame; });
         Current = &run;
         App = run.draw ? new TTirraApp(AppCreate, ScriptedProcess, AppDestroy)
                        : new TTirraApp(LogicCreate, ScriptedProcess, LogicDestroy);
@@ -282,8 +292,19 @@ protected:
 };
 
 TEST_F(Replay, ALongGamePlaysBackIdenticallyFrameByFrame) {
-    RecordAndReplay(GameScript(), false, 1322);
+    // A restless mouse all through the game: the game has no use for it, so none of it is kept.
+    std::vector<Typed> script = GameScript();
+    for (int f = 50; f < 1250; ++f)
+        for (int m = 0; m < 4; ++m) script.push_back({f, MouseMotion(f % 640, (f * 4 + m) % 480)});
+    RecordAndReplay(script, false, 1322);
     EXPECT_GT(bestScore_, 150u) << "the script should shoot aliens and beat the high score";
+    const InputJournal recorded = JournalReader::Read(dir_.File(LastJournalName), GameLogicVersion);
+    size_t keys = 0;
+    for (const auto& entry : recorded.Entries()) {
+        EXPECT_TRUE(entry.isCounter || entry.message.message != WM_MOUSEMOVE) << "mouse motion recorded";
+        keys += !entry.isCounter && entry.message.message == WM_KEYDOWN;
+    }
+    EXPECT_GT(keys, 15u);
 }
 
 TEST_F(Replay, TheWholeProgramShowsTheSamePictures) {
