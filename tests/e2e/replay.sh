@@ -82,7 +82,10 @@ cmp -s "$game/previous.wdj" "$work/recorded.wdj" || fail "previous.wdj is not th
 
 # ---- A damaged replay is refused, naming the file ------------------------------------------
 cp "$work/recorded.wdj" "$game/damaged.wdj"
-printf '\xff\xff' | dd of="$game/damaged.wdj" bs=1 seek=60 conv=notrunc 2>/dev/null
+# Two bytes into the first block's records: past the header (9 bytes and the build id's length
+# in byte 8) and the block's own 8-byte header.
+id_length=$(od -An -tu1 -j8 -N1 "$game/damaged.wdj" | tr -d ' ')
+printf '\xff\xff' | dd of="$game/damaged.wdj" bs=1 seek=$(( 9 + id_length + 8 + 2 )) conv=notrunc 2>/dev/null
 status=0
 (cd "$game" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 30 ./wendry --replay damaged.wdj \
     2>"$work/stderr") || status=$?
