@@ -28,6 +28,7 @@
 #include "particles/ParticleEngine.h"
 #include "platform/base/Random.h"
 #include "platform/window/FrameState.h"
+#include "tools/bot.h"
 
 using namespace wendry;
 namespace fs = std::filesystem;
@@ -115,43 +116,10 @@ std::string CheckInvariants(const TGame& g) {
 
 // One frame of the bot's keys.
 void Steer(const TGame& g) {
-    KeyDown[VK_LEFT] = KeyDown[VK_RIGHT] = 0;
-    KeyDown[VK_SPACE] = 1;
-    const float shipX = g.Ship->X;
-    // Threats: alien bullets and divers heading into the ship's column near the bottom.
-    float threatX = 0;
-    bool threat = false;
-    for (const TBulletObj* b : g.Bullets) {
-        if (b->FromEnemy && b->Y > 520 && b->Y < 740 && std::fabs(b->X - shipX) < 48) {
-            threat = true;
-            threatX = b->X;
-        }
-    }
-    for (const TEnemyObj* e : g.Enemies) {
-        if (e->State == esDiving && e->Y > 480 && e->Y < 760 && std::fabs(e->X - shipX) < 90) {
-            threat = true;
-            threatX = e->X;
-        }
-    }
-    if (threat) {
-        const bool goLeft = (threatX > shipX && shipX > 150) || shipX > 874;
-        (goLeft ? KeyDown[VK_LEFT] : KeyDown[VK_RIGHT]) = 1;
-        return;
-    }
-    // Aim: the alien nearest in X, preferring divers.
-    float bestX = shipX, bestScore = 1e9f;
-    for (const TEnemyObj* e : g.Enemies) {
-        if (e->Y < 0 || e->Y > 600) continue;
-        const float score = std::fabs(e->X - shipX) - (e->State == esDiving ? 200.0f : 0.0f);
-        if (score < bestScore) {
-            bestScore = score;
-            bestX = e->X;
-        }
-    }
-    if (bestX < shipX - 6)
-        KeyDown[VK_LEFT] = 1;
-    else if (bestX > shipX + 6)
-        KeyDown[VK_RIGHT] = 1;
+    const BotKeys keys = SteerBot(g);
+    KeyDown[VK_LEFT] = keys.left;
+    KeyDown[VK_RIGHT] = keys.right;
+    KeyDown[VK_SPACE] = keys.fire;
 }
 
 }  // namespace

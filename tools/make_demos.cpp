@@ -9,7 +9,6 @@
 // window, while the game's own recorder writes the file, checkpoints included, exactly as a
 // player's game is recorded. Finally each file is verified the way `wendry --verify-replay`
 // does. Run it again, and commit the files, whenever the game-logic version is raised.
-#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -28,6 +27,7 @@
 #include "platform/window/FrameState.h"
 #include "platform/window/InputJournal.h"
 #include "platform/window/PerfCounter.h"
+#include "tools/bot.h"
 
 using namespace wendry;
 namespace fs = std::filesystem;
@@ -48,45 +48,6 @@ constexpr Demo Demos[] = {
 constexpr int64_t Frequency = 1000000000;
 constexpr int64_t FramePeriod = 16666667;
 constexpr uint32_t DemoHighScore = 10000;
-
-// The keys the bot wants held this frame.
-struct Keys {
-    bool left = false, right = false, fire = true;
-};
-
-Keys Steer(const TGame& g) {
-    Keys keys;
-    const float shipX = g.Ship->X;
-    float threatX = 0;
-    bool threat = false;
-    for (const TBulletObj* b : g.Bullets)
-        if (b->FromEnemy && b->Y > 520 && b->Y < 740 && std::fabs(b->X - shipX) < 48) {
-            threat = true;
-            threatX = b->X;
-        }
-    for (const TEnemyObj* e : g.Enemies)
-        if (e->State == esDiving && e->Y > 480 && e->Y < 760 && std::fabs(e->X - shipX) < 90) {
-            threat = true;
-            threatX = e->X;
-        }
-    if (threat) {
-        const bool goLeft = (threatX > shipX && shipX > 150) || shipX > 874;
-        (goLeft ? keys.left : keys.right) = true;
-        return keys;
-    }
-    float bestX = shipX, best = 1e9f;
-    for (const TEnemyObj* e : g.Enemies) {
-        if (e->Y < 0 || e->Y > 600) continue;
-        const float score = std::fabs(e->X - shipX) - (e->State == esDiving ? 200.0f : 0.0f);
-        if (score < best) {
-            best = score;
-            bestX = e->X;
-        }
-    }
-    if (bestX < shipX - 6) keys.left = true;
-    if (bestX > shipX + 6) keys.right = true;
-    return keys;
-}
 
 void LogicCreate(HWND) {
     Game = new TGame;
@@ -126,7 +87,7 @@ InputJournal PlayBot(const Demo& demo) {
         script.AddMessage({message, key, 0});
         WndProc(nullptr, message, key, 0);
     };
-    Keys held{false, false, false};
+    BotKeys held{false, false, false};
     const int frames = demo.seconds * 60;
     for (int frame = 1; frame < frames; ++frame) {
         counter += FramePeriod;
@@ -135,7 +96,7 @@ InputJournal PlayBot(const Demo& demo) {
         if (frame == 30 || frame == 90) send(WM_KEYDOWN, VK_SPACE);
         if (frame == 32 || frame == 92) send(WM_KEYUP, VK_SPACE);
         if (frame > 120 && Game->State == gsPlaying) {
-            const Keys want = Steer(*Game);
+            const BotKeys want = SteerBot(*Game);
             auto change = [&](bool wanted, bool& now, uint8_t key) {
                 if (wanted != now) send(wanted ? WM_KEYDOWN : WM_KEYUP, key);
                 now = wanted;
