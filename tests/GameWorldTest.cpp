@@ -14,6 +14,7 @@
 #include "game/Game.h"
 #include "particles/ParticleEngine.h"
 #include "platform/base/Exception.h"
+#include "platform/base/FileSystem.h"
 #include "platform/window/FrameState.h"
 #include "tests/support/GameWorld.h"
 #include "tests/support/TempDir.h"
@@ -148,7 +149,9 @@ TEST(EffectFiles, CopiedWholeOrTheFileThatFailsIsNamed) {
             ProvideEffectFiles(from, target);
             ADD_FAILURE() << c.broken << ": no error";
         } catch (const FileError& error) {
-            EXPECT_EQ(error.Path(), c.named) << c.broken << ": " << error.what();
+            // The same file, whichever separators the name was built with.
+            EXPECT_EQ(PathFromUtf8(error.Path()).lexically_normal(), PathFromUtf8(c.named).lexically_normal())
+                << c.broken << ": " << error.what();
         }
     }
 }

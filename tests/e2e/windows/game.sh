@@ -2,6 +2,7 @@
 # End to end on Windows: the portable copy from the ZIP, under Wine on Xvfb, unpacked into a
 # folder whose name has a space and a letter outside ASCII, and started from another folder.
 #   * --version, --help and a usage error print without a window (exit 0, 0, 2);
+#   * the shipped demos, recorded on Linux, verify here: the same game logic gives the same game;
 #   * the window appears and the title screen shows (pixels: drawn, and unlike the logo);
 #   * Space starts a game, and the score rises as the ship fires into the convoy;
 #   * Escape quits with exit status 0; config.ini and score.wdr sit beside the executable, the
@@ -43,6 +44,13 @@ version=$(cd "$work/elsewhere" && wine "$exe" --version 2>&1 | tr -d '\r') || fa
 status=0
 (cd "$work/elsewhere" && wine "$exe" --bogus >/dev/null 2>&1) || status=$?
 [ "$status" = 2 ] || fail "an unknown option gave exit status $status (expected 2)"
+
+# ---- the shipped demos, recorded on Linux, play the same game here -------------------------
+for demo in "$game"/data/demos/*.wdj; do
+    out=$(cd "$work/elsewhere" && wine "$exe" --verify-replay "$(winepath -w "$demo")" 2>&1 | tr -d '\r') ||
+        fail "$(basename "$demo") does not play the same game on Windows: $out"
+    echo "$out" | grep -q "checkpoints matched" || fail "verify printed '$out'"
+done
 
 start_display
 
