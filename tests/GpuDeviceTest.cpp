@@ -1,12 +1,16 @@
 // The Direct3D 9 device on OpenGL, called directly: argument checking, the no-shader device,
-// depth mapping, winding, vertex colours, samplers, shaders (when the translator is built in),
-// statistics and reference counts. Pixels are read back from the off-screen back buffer.
+// depth mapping, winding, vertex colours, samplers, translated shaders, statistics, reference
+// counts, and the vertex stream ring when GL's fences or mappings fail. Pixels are read back
+// from the off-screen back buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "platform/gpu/D3D9.h"
+#include "platform/gpu/GlStreamRing.h"
 #include "platform/gpu/Letterbox.h"
 #include "tests/support/GpuTestSupport.h"
 
@@ -52,9 +56,9 @@ protected:
         params.AutoDepthStencilFormat = D3DFMT_D16;
         ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.get(), flags, &params, &device), D3D_OK);
         ASSERT_EQ(device->CreateVertexDeclaration(kElements, &declaration), D3D_OK);
-        device->SetVertexDeclaration(declaration);
-        device->SetRenderState(D3DRS_LIGHTING, FALSE);
-        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        ASSERT_EQ(device->SetVertexDeclaration(declaration), D3D_OK);
+        ASSERT_EQ(device->SetRenderState(D3DRS_LIGHTING, FALSE), D3D_OK);
+        ASSERT_EQ(device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
         SetWendryDeviceOptions(D3DWENDRY_OPTIONS{});
     }
     void SetUp() override { Create(D3DCREATE_SOFTWARE_VERTEXPROCESSING); }
@@ -73,7 +77,7 @@ protected:
     }
     uint32_t At(int x, int y) {
         std::vector<uint8_t> rgba;
-        device->ReadPixels(nullptr, rgba, nullptr, nullptr);
+        EXPECT_EQ(device->ReadPixels(nullptr, rgba, nullptr, nullptr), D3D_OK);
         return test::GpuTestRender::Pixel(rgba, 64, x, y);
     }
 
@@ -179,12 +183,12 @@ TEST_F(GpuDeviceTest, NoShaderDeviceReportsNoShadersAndRefusesThem) {
 TEST_F(GpuDeviceTest, VertexColoursAreBgraAndATexturelessStagePassesTheCurrentColour) {
     // Stage 0 modulates TEXTURE with DIFFUSE, stage 1 too; neither has a texture.
     for (DWORD s = 0; s < 2; ++s) {
-        device->SetTextureStageState(s, D3DTSS_COLOROP, D3DTOP_MODULATE);
-        device->SetTextureStageState(s, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        device->SetTextureStageState(s, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-        device->SetTextureStageState(s, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        ASSERT_EQ(device->SetTextureStageState(s, D3DTSS_COLOROP, D3DTOP_MODULATE), D3D_OK);
+        ASSERT_EQ(device->SetTextureStageState(s, D3DTSS_COLORARG1, D3DTA_TEXTURE), D3D_OK);
+        ASSERT_EQ(device->SetTextureStageState(s, D3DTSS_COLORARG2, D3DTA_DIFFUSE), D3D_OK);
+        ASSERT_EQ(device->SetTextureStageState(s, D3DTSS_ALPHAOP, D3DTOP_MODULATE), D3D_OK);
     }
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
     ASSERT_EQ(Quad(-1, 1, 1, -1, 0.5f, 0xFF112233), D3D_OK);
     EXPECT_EQ(At(32, 32), 0xFF112233u);
 }
@@ -194,17 +198,17 @@ TEST_F(GpuDeviceTest, DepthRangeIsZeroToOneAsInDirect3D) {
         float z;
         bool drawn;
     };
-    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);  // clipping only
+    ASSERT_EQ(device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE), D3D_OK);  // clipping only
     for (const Case& c : {Case{-0.1f, false}, Case{0.0f, true}, Case{0.5f, true}, Case{1.1f, false}}) {
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-        Quad(-1, 1, 1, -1, c.z, 0xFFFFFFFF);
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(Quad(-1, 1, 1, -1, c.z, 0xFFFFFFFF), D3D_OK);
         EXPECT_EQ(At(32, 32) == 0xFFFFFFFFu, c.drawn) << "z " << c.z;
     }
     // With depth testing, the nearer quad wins whatever the order.
-    device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-    Quad(-1, 1, 1, -1, 0.25f, 0xFFFF0000);
-    Quad(-1, 1, 1, -1, 0.75f, 0xFF00FF00);
+    ASSERT_EQ(device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(Quad(-1, 1, 1, -1, 0.25f, 0xFFFF0000), D3D_OK);
+    ASSERT_EQ(Quad(-1, 1, 1, -1, 0.75f, 0xFF00FF00), D3D_OK);
     EXPECT_EQ(At(32, 32), 0xFFFF0000u);
 }
 
@@ -217,9 +221,9 @@ TEST_F(GpuDeviceTest, CullModesFollowScreenWinding) {
         bool clockwiseDrawn, counterDrawn;
     };
     for (const Case& c : {Case{D3DCULL_CCW, true, false}, Case{D3DCULL_CW, false, true}, Case{D3DCULL_NONE, true, true}}) {
-        device->SetRenderState(D3DRS_CULLMODE, c.mode);
+        ASSERT_EQ(device->SetRenderState(D3DRS_CULLMODE, c.mode), D3D_OK);
         for (const bool cw : {true, false}) {
-            device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+            ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
             device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, cw ? clockwise : counter, sizeof(Vertex));
             EXPECT_EQ(At(10, 10) == 0xFFFFFFFFu, cw ? c.clockwiseDrawn : c.counterDrawn)
                 << "cull " << c.mode << (cw ? " clockwise" : " counter-clockwise");
@@ -229,36 +233,38 @@ TEST_F(GpuDeviceTest, CullModesFollowScreenWinding) {
 
 TEST_F(GpuDeviceTest, SamplerAddressModesWrapOrClamp) {
     IDirect3DTexture9* texture = test::MakeTexture(device, 2, 1, [](int x, int) { return x ? 0xFF0000FFu : 0xFFFF0000u; });
-    device->SetTexture(0, texture);
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(device->SetTexture(0, texture), D3D_OK);
+    ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), D3D_OK);
     // Four texels across the quad with u from 0 to 2: red, blue, then red, blue again or blue, blue.
     struct Case {
         D3DTEXTUREADDRESS mode;
         uint32_t third;
     };
     for (const Case& c : {Case{D3DTADDRESS_WRAP, 0xFFFF0000u}, Case{D3DTADDRESS_CLAMP, 0xFF0000FFu}}) {
-        device->SetSamplerState(0, D3DSAMP_ADDRESSU, c.mode);
-        Quad(-1, 1, 1, -1, 0, 0xFFFFFFFF, 2, 1);
+        ASSERT_EQ(device->SetSamplerState(0, D3DSAMP_ADDRESSU, c.mode), D3D_OK);
+        ASSERT_EQ(Quad(-1, 1, 1, -1, 0, 0xFFFFFFFF, 2, 1), D3D_OK);
         EXPECT_EQ(At(8, 32), 0xFFFF0000u);
         EXPECT_EQ(At(24, 32), 0xFF0000FFu);
         EXPECT_EQ(At(40, 32), c.third) << "mode " << c.mode;
     }
-    device->SetTexture(0, nullptr);
+    ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
     EXPECT_EQ(texture->Release(), 0u);
 }
 
 TEST_F(GpuDeviceTest, StatisticsCountPerFrameAndBoundObjectsStayAlive) {
     IDirect3DTexture9* texture = test::MakeTexture(device, 2, 2, [](int, int) { return 0xFFFFFFFFu; });
+    ASSERT_NE(texture, nullptr);
     EXPECT_EQ(device->GetCurrentStats().textureUploads, 1u);
-    device->SetTexture(0, texture);
+    ASSERT_EQ(device->SetTexture(0, texture), D3D_OK);
     EXPECT_EQ(texture->Release(), 0u);  // the binding keeps it alive
     IDirect3DBaseTexture9* bound = nullptr;
     ASSERT_EQ(device->GetTexture(0, &bound), D3D_OK);
     ASSERT_EQ(bound, texture);
     EXPECT_EQ(bound->Release(), 0u);
-    Quad(-1, 1, 1, -1, 0, 0xFFFFFFFF);
-    Quad(-1, 1, 1, -1, 0, 0xFFFFFFFF);
-    device->SetTexture(0, nullptr);  // ends the merged draw and frees the texture
+    ASSERT_EQ(Quad(-1, 1, 1, -1, 0, 0xFFFFFFFF), D3D_OK);
+    ASSERT_EQ(Quad(-1, 1, 1, -1, 0, 0xFFFFFFFF), D3D_OK);
+    ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);  // ends the merged draw and frees the texture
     const D3DWENDRY_STATS stats = device->GetCurrentStats();
     EXPECT_EQ(stats.drawPrimitiveCalls, 2u);
     EXPECT_EQ(stats.glDrawCalls, 1u);
@@ -280,11 +286,11 @@ TEST_F(GpuDeviceTest, AutoGeneratedMipmapsAverageAndTargetsWithoutAlphaReadOpaqu
         for (int x = 0; x < 64; ++x)
             static_cast<uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] = x & 1 ? 0xFFFFFFFFu : 0xFF000000u;
     ASSERT_EQ(stripes->UnlockRect(0), D3D_OK);
-    device->SetTexture(0, stripes);
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    ASSERT_EQ(device->SetTexture(0, stripes), D3D_OK);
+    ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), D3D_OK);
     for (const D3DSAMPLERSTATETYPE filter : {D3DSAMP_MINFILTER, D3DSAMP_MAGFILTER, D3DSAMP_MIPFILTER})
-        device->SetSamplerState(0, filter, D3DTEXF_LINEAR);
-    Quad(-1, 1, -0.75f, 0.75f, 0, 0xFFFFFFFF);  // 8 x 8 pixels
+        ASSERT_EQ(device->SetSamplerState(0, filter, D3DTEXF_LINEAR), D3D_OK);
+    ASSERT_EQ(Quad(-1, 1, -0.75f, 0.75f, 0, 0xFFFFFFFF), D3D_OK);  // 8 x 8 pixels
     const uint32_t grey = At(4, 4);
     EXPECT_NEAR(int(grey & 0xFF), 128, 8);
 
@@ -293,27 +299,27 @@ TEST_F(GpuDeviceTest, AutoGeneratedMipmapsAverageAndTargetsWithoutAlphaReadOpaqu
     ASSERT_EQ(device->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target), D3D_OK);
     IDirect3DSurface9* surface = nullptr, *back = nullptr;
     ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
-    device->GetRenderTarget(0, &back);
-    device->SetRenderTarget(0, surface);
-    device->SetTexture(0, nullptr);
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
-    Quad(-1, 1, 1, -1, 0, 0x0000FF00);
+    ASSERT_EQ(device->GetRenderTarget(0, &back), D3D_OK);
+    ASSERT_EQ(device->SetRenderTarget(0, surface), D3D_OK);
+    ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+    ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2), D3D_OK);
+    ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2), D3D_OK);
+    ASSERT_EQ(Quad(-1, 1, 1, -1, 0, 0x0000FF00), D3D_OK);
     std::vector<uint8_t> rgba;
-    device->ReadPixels(surface, rgba, nullptr, nullptr);
+    ASSERT_EQ(device->ReadPixels(surface, rgba, nullptr, nullptr), D3D_OK);
     EXPECT_EQ(test::GpuTestRender::Pixel(rgba, 64, 10, 10), 0xFF00FF00u);
-    device->SetRenderTarget(0, back);
+    ASSERT_EQ(device->SetRenderTarget(0, back), D3D_OK);
     // Sampled with alpha blending, the target's texels are opaque.
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
-    device->SetTexture(0, target);
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    Quad(-1, 1, 1, -1, 0, 0xFFFFFFFF);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->SetTexture(0, target), D3D_OK);
+    ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), D3D_OK);
+    ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA), D3D_OK);
+    ASSERT_EQ(Quad(-1, 1, 1, -1, 0, 0xFFFFFFFF), D3D_OK);
     EXPECT_EQ(At(32, 32), 0xFF00FF00u);
-    device->SetTexture(0, nullptr);
+    ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
     surface->Release();
     back->Release();
     EXPECT_EQ(target->Release(), 0u);
@@ -321,22 +327,22 @@ TEST_F(GpuDeviceTest, AutoGeneratedMipmapsAverageAndTargetsWithoutAlphaReadOpaqu
 }
 
 TEST_F(GpuDeviceTest, AlternatingTexturesAndAStageReadingTheTargetKeepEveryUnitsTexture) {
-    auto solid = [&](D3DFORMAT format, uint32_t argb) {
-        IDirect3DTexture9* t = nullptr;
-        EXPECT_EQ(device->CreateTexture(1, 1, 1, 0, format, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+    auto solid = [&](D3DFORMAT format, uint32_t argb, IDirect3DTexture9*& t) {
+        ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, format, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
         D3DLOCKED_RECT locked{};
-        t->LockRect(0, &locked, nullptr, 0);
+        ASSERT_EQ(t->LockRect(0, &locked, nullptr, 0), D3D_OK);
         *static_cast<uint32_t*>(locked.pBits) = argb;
-        t->UnlockRect(0);
-        return t;
+        ASSERT_EQ(t->UnlockRect(0), D3D_OK);
     };
-    IDirect3DTexture9* red = solid(D3DFMT_X8R8G8B8, 0xFFFF0000);
-    IDirect3DTexture9* green = solid(D3DFMT_X8R8G8B8, 0xFF00FF00);
-    IDirect3DTexture9* clear = solid(D3DFMT_A8R8G8B8, 0x00000000);
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    IDirect3DTexture9 *red = nullptr, *green = nullptr, *clear = nullptr;
+    solid(D3DFMT_X8R8G8B8, 0xFFFF0000, red);
+    solid(D3DFMT_X8R8G8B8, 0xFF00FF00, green);
+    solid(D3DFMT_A8R8G8B8, 0x00000000, clear);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA), D3D_OK);
     // Quarters drawn with textures swapped between draws, the last one transparent: only the
     // binding changes between the first three, the blending with the fourth.
     const struct {
@@ -346,10 +352,10 @@ TEST_F(GpuDeviceTest, AlternatingTexturesAndAStageReadingTheTargetKeepEveryUnits
         int px, py;
     } quarters[] = {{red, -1, 1, 0xFFFF0000, 16, 16}, {green, 0, 1, 0xFF00FF00, 48, 16},
                     {red, -1, 0, 0xFFFF0000, 16, 48}, {clear, 0, 0, 0xFF000000, 48, 48}};
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
     for (const auto& q : quarters) {
-        device->SetTexture(0, q.texture);
-        Quad(q.x1, q.y1, q.x1 + 1, q.y1 - 1, 0, 0xFFFFFFFF);
+        ASSERT_EQ(device->SetTexture(0, q.texture), D3D_OK);
+        ASSERT_EQ(Quad(q.x1, q.y1, q.x1 + 1, q.y1 - 1, 0, 0xFFFFFFFF), D3D_OK);
     }
     for (const auto& q : quarters) EXPECT_EQ(At(q.px, q.py), q.expected) << q.px << ", " << q.py;
 
@@ -358,36 +364,36 @@ TEST_F(GpuDeviceTest, AlternatingTexturesAndAStageReadingTheTargetKeepEveryUnits
     IDirect3DTexture9* target = nullptr;
     ASSERT_EQ(device->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target), D3D_OK);
     IDirect3DSurface9* surface = nullptr, *back = nullptr;
-    target->GetSurfaceLevel(0, &surface);
-    device->GetRenderTarget(0, &back);
-    device->SetRenderTarget(0, surface);
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-    device->SetTexture(0, red);
-    device->SetTexture(1, target);
-    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
-    device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
-    Quad(-1, 1, 1, -1, 0, 0xFFFFFFFF);
+    ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
+    ASSERT_EQ(device->GetRenderTarget(0, &back), D3D_OK);
+    ASSERT_EQ(device->SetRenderTarget(0, surface), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE), D3D_OK);
+    ASSERT_EQ(device->SetTexture(0, red), D3D_OK);
+    ASSERT_EQ(device->SetTexture(1, target), D3D_OK);
+    ASSERT_EQ(device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD), D3D_OK);
+    ASSERT_EQ(device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE), D3D_OK);
+    ASSERT_EQ(device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT), D3D_OK);
+    ASSERT_EQ(Quad(-1, 1, 1, -1, 0, 0xFFFFFFFF), D3D_OK);
     std::vector<uint8_t> rgba;
-    device->ReadPixels(surface, rgba, nullptr, nullptr);
+    ASSERT_EQ(device->ReadPixels(surface, rgba, nullptr, nullptr), D3D_OK);
     EXPECT_EQ(test::GpuTestRender::Pixel(rgba, 64, 32, 32), 0xFFFF00FFu);
-    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    device->SetRenderTarget(0, back);
-    device->SetTexture(0, nullptr);
-    device->SetTexture(1, nullptr);
+    ASSERT_EQ(device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE), D3D_OK);
+    ASSERT_EQ(device->SetRenderTarget(0, back), D3D_OK);
+    ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+    ASSERT_EQ(device->SetTexture(1, nullptr), D3D_OK);
     surface->Release();
     back->Release();
     EXPECT_EQ(target->Release(), 0u);
     for (IDirect3DTexture9* t : {red, green, clear}) EXPECT_EQ(t->Release(), 0u);
 }
 
-// Runs only when the shader translator is part of the build: a pixel shader writing c0, and a
+// The shader translator is always built in: a pixel shader writing c0, and a
 // vertex shader passing clip positions through, behind the fixed-function stages.
 TEST_F(GpuDeviceTest, TranslatedShadersDrawWithTheirConstants) {
     D3DCAPS9 caps{};
-    device->GetDeviceCaps(&caps);
-    if (D3DSHADER_VERSION_MAJOR(caps.PixelShaderVersion) < 2) GTEST_SKIP() << "no shader translator in this build";
+    ASSERT_EQ(device->GetDeviceCaps(&caps), D3D_OK);
+    ASSERT_GE(D3DSHADER_VERSION_MAJOR(caps.PixelShaderVersion), 2u) << "the device reports no pixel shaders";
     const DWORD ps[] = {0xFFFF0200, 0x02000001, 0x800F0800, 0xA0E40000, 0x0000FFFF};
     const DWORD vs[] = {0xFFFE0200, 0x0200001F, 0x80000000, 0x900F0000, 0x02000001, 0xC00F0000, 0x90E40000, 0x0000FFFF};
     IDirect3DPixelShader9* pixel = nullptr;
@@ -395,21 +401,21 @@ TEST_F(GpuDeviceTest, TranslatedShadersDrawWithTheirConstants) {
     ASSERT_EQ(device->CreatePixelShader(ps, &pixel, 5), D3D_OK);
     ASSERT_EQ(device->CreateVertexShader(vs, &vertex, 8), D3D_OK);
     const float c0[4] = {0.25f, 0.5f, 0.75f, 1.0f};
-    device->SetPixelShaderConstantF(0, c0, 1);
-    device->SetPixelShader(pixel);
-    Quad(-1, 1, 1, -1, 0, 0xFFFFFFFF);
+    ASSERT_EQ(device->SetPixelShaderConstantF(0, c0, 1), D3D_OK);
+    ASSERT_EQ(device->SetPixelShader(pixel), D3D_OK);
+    ASSERT_EQ(Quad(-1, 1, 1, -1, 0, 0xFFFFFFFF), D3D_OK);
     EXPECT_EQ(At(32, 32), 0xFF4080BFu);
     // The vertex shader's positions, with the fixed-function colour stage behind it.
-    device->SetPixelShader(nullptr);
-    device->SetVertexShader(vertex);
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
-    device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF336699);
-    Quad(-1, 1, 0, -1, 0, 0xFFFFFFFF);  // left half only
+    ASSERT_EQ(device->SetPixelShader(nullptr), D3D_OK);
+    ASSERT_EQ(device->SetVertexShader(vertex), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), D3D_OK);
+    ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF336699), D3D_OK);
+    ASSERT_EQ(Quad(-1, 1, 0, -1, 0, 0xFFFFFFFF), D3D_OK);  // left half only
     EXPECT_EQ(At(16, 32), 0xFF336699u);
     EXPECT_EQ(At(48, 32), 0xFF000000u);
-    device->SetVertexShader(nullptr);
+    ASSERT_EQ(device->SetVertexShader(nullptr), D3D_OK);
     pixel->Release();
     vertex->Release();
 }
@@ -439,6 +445,89 @@ TEST(Letterbox, LargestCentredRectangleOfThePicturesShape) {
                                    << got.width << "x" << got.height;
     }
     EXPECT_EQ(gpu::Letterbox(0, 768, 1920, 1080), (gpu::LetterboxRect{0, 0, 1920, 1080}));
+}
+
+namespace ring {
+
+// Stand-ins for the GL calls the stream ring trusts: GL's own, a fence that could not be made,
+// a wait that fails, and an unmap that reports the buffer's contents lost (after scribbling
+// over the mapped range, as a lost mapping may leave it).
+int finishes = 0;
+int lostMappings = 0;
+GLsync GlFence() { return glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0); }
+GLsync NullFence() { return nullptr; }
+GLenum GlWait(GLsync fence, GLbitfield flags, GLuint64 timeout) { return glClientWaitSync(fence, flags, timeout); }
+GLenum FailedWait(GLsync, GLbitfield, GLuint64) { return GL_WAIT_FAILED; }
+GLboolean GlUnmap() { return glUnmapBuffer(GL_ARRAY_BUFFER); }
+GLboolean LostUnmap() {
+    void* mapped = nullptr;
+    GLint64 length = 0;
+    glGetBufferPointerv(GL_ARRAY_BUFFER, GL_BUFFER_MAP_POINTER, &mapped);
+    glGetBufferParameteri64v(GL_ARRAY_BUFFER, GL_BUFFER_MAP_LENGTH, &length);
+    if (mapped) std::memset(mapped, 0x7F, size_t(length));
+    glUnmapBuffer(GL_ARRAY_BUFFER);
+    ++lostMappings;
+    return GL_FALSE;
+}
+void CountedFinish() {
+    ++finishes;
+    glFinish();
+}
+
+struct SyncGuard {
+    explicit SyncGuard(const gpu::GlStreamSync* sync) { gpu::GlStreamRing::SetSync(sync); }
+    ~SyncGuard() { gpu::GlStreamRing::SetSync(nullptr); }
+};
+
+}  // namespace ring
+
+// Sixteen draws of 1.5 MB each go round the ring's buffers twice. Whatever GL says about its
+// fences and mappings, every draw must show its own vertices: when a fence cannot be trusted
+// the ring waits for the GPU (glFinish) before reusing a buffer, and a lost mapping is written
+// again.
+TEST_F(GpuDeviceTest, StreamRingStaysCorrectWhenFencesOrMappingsFail) {
+    struct Case {
+        const char* name;
+        gpu::GlStreamSync sync;
+        bool finishes;  // the ring must take the glFinish path
+        bool lost;      // the unmap reports a loss every time
+    } const cases[] = {
+        {"GL's own results", {ring::GlFence, ring::GlWait, ring::GlUnmap, ring::CountedFinish}, false, false},
+        {"null fences", {ring::NullFence, ring::GlWait, ring::GlUnmap, ring::CountedFinish}, true, false},
+        {"failed waits", {ring::GlFence, ring::FailedWait, ring::GlUnmap, ring::CountedFinish}, true, false},
+        {"lost mappings", {ring::GlFence, ring::GlWait, ring::LostUnmap, ring::CountedFinish}, false, true},
+    };
+    constexpr int kDraws = 16;
+    constexpr size_t kVertices = 65535;  // 1.5 MB: two fit in one of the ring's buffers
+    std::vector<Vertex> vertices(kVertices);
+    const auto colour = [](int k) {
+        return D3DCOLOR(0xFF000080u | uint32_t(k * 15) << 16 | uint32_t(255 - k * 15) << 8);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ring::finishes = 0;
+        ring::lostMappings = 0;
+        ring::SyncGuard guard(&c.sync);
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+        for (int k = 0; k < kDraws; ++k) {
+            // Cell k of a 4 x 4 grid; the rest of the vertices are degenerate triangles.
+            const float x1 = -1 + (k % 4) * 0.5f, y1 = 1 - (k / 4) * 0.5f, x2 = x1 + 0.5f, y2 = y1 - 0.5f;
+            const D3DCOLOR col = colour(k);
+            const Vertex quad[6] = {{x1, y1, 0, col, 0, 0}, {x2, y1, 0, col, 0, 0}, {x1, y2, 0, col, 0, 0},
+                                    {x1, y2, 0, col, 0, 0}, {x2, y1, 0, col, 0, 0}, {x2, y2, 0, col, 0, 0}};
+            std::copy(std::begin(quad), std::end(quad), vertices.begin());
+            std::fill(vertices.begin() + 6, vertices.end(), quad[0]);
+            ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(kVertices / 3), vertices.data(), sizeof(Vertex)),
+                      D3D_OK);
+        }
+        std::vector<uint8_t> rgba;
+        ASSERT_EQ(device->ReadPixels(nullptr, rgba, nullptr, nullptr), D3D_OK);
+        for (int k = 0; k < kDraws; ++k)
+            EXPECT_EQ(test::GpuTestRender::Pixel(rgba, 64, (k % 4) * 16 + 8, (k / 4) * 16 + 8), 0xFF000000u | colour(k))
+                << "draw " << k;
+        EXPECT_EQ(ring::finishes > 0, c.finishes);
+        if (c.lost) EXPECT_GE(ring::lostMappings, kDraws);
+    }
 }
 
 }  // namespace

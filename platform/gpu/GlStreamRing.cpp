@@ -7,12 +7,35 @@ namespace wendry::gpu {
 
 namespace {
 
-bool Passed(GLsync fence, GLbitfield flags, GLuint64 timeout) {
-    const GLenum status = glClientWaitSync(fence, flags, timeout);
-    return status == GL_ALREADY_SIGNALED || status == GL_CONDITION_SATISFIED || status == GL_WAIT_FAILED;
+const GlStreamSync kGlSync = {
+    [] { return glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0); },
+    [](GLsync fence, GLbitfield flags, GLuint64 timeout) { return glClientWaitSync(fence, flags, timeout); },
+    [] { return glUnmapBuffer(GL_ARRAY_BUFFER); },
+    [] { glFinish(); },
+};
+const GlStreamSync* activeSync = &kGlSync;
+
+enum class Wait { Passed, Busy, Failed };
+
+Wait WaitFor(GLsync fence, GLbitfield flags, GLuint64 timeout) {
+    const GLenum status = activeSync->wait(fence, flags, timeout);
+    if (status == GL_ALREADY_SIGNALED || status == GL_CONDITION_SATISFIED) return Wait::Passed;
+    if (status == GL_TIMEOUT_EXPIRED) return Wait::Busy;
+    return Wait::Failed;  // GL_WAIT_FAILED or anything unknown: the fence says nothing
 }
 
 }  // namespace
+
+void GlStreamRing::SetSync(const GlStreamSync* replacement) { activeSync = replacement ? replacement : &kGlSync; }
+
+void GlStreamRing::FinishAll() {
+    activeSync->finish();
+    for (int i = 0; i < count_; ++i) {
+        if (buffers_[i].fence) glDeleteSync(buffers_[i].fence);
+        buffers_[i].fence = nullptr;
+        buffers_[i].drawn = false;
+    }
+}
 
 void GlStreamRing::Initialize() {
     Buffer& first = buffers_[0];
@@ -35,10 +58,18 @@ void GlStreamRing::Destroy() {
 }
 
 int GlStreamRing::NextBuffer() {
-    // A buffer whose draws are done (or that was never drawn from).
+    // A buffer whose draws are done (or that was never drawn from). One drawn from without a
+    // fence is not known to be done: it is left for last.
     for (int step = 1; step < count_; ++step) {
         const int i = (current_ + step) % count_;
-        if (!buffers_[i].fence || Passed(buffers_[i].fence, 0, 0)) return i;
+        Buffer& buffer = buffers_[i];
+        if (!buffer.drawn) return i;
+        if (!buffer.fence) continue;
+        switch (WaitFor(buffer.fence, 0, 0)) {
+            case Wait::Passed: return i;
+            case Wait::Busy: break;
+            case Wait::Failed: FinishAll(); return i;
+        }
     }
     if (count_ < kMaxBuffers) {
         Buffer& added = buffers_[count_];
@@ -49,13 +80,23 @@ int GlStreamRing::NextBuffer() {
         return count_++;
     }
     // All busy: sleep until the oldest is free. The driver's wait blocks on a condition, it does
-    // not spin; the flush makes sure the fence is on its way.
+    // not spin; the flush makes sure the fence is on its way. Without a fence to wait on, or
+    // when waiting fails, only finishing everything makes the buffer safe to overwrite.
     int oldest = current_ == 0 ? 1 : 0;
     for (int i = 0; i < count_; ++i)
         if (i != current_ && buffers_[i].retired < buffers_[oldest].retired) oldest = i;
-    while (!Passed(buffers_[oldest].fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull)) {
+    if (!buffers_[oldest].fence) {
+        FinishAll();
+        return oldest;
     }
-    return oldest;
+    for (;;) {
+        const Wait wait = WaitFor(buffers_[oldest].fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+        if (wait == Wait::Passed) return oldest;
+        if (wait == Wait::Failed) {
+            FinishAll();
+            return oldest;
+        }
+    }
 }
 
 size_t GlStreamRing::Reserve(size_t bytes, unsigned stride, bool& moved) {
@@ -69,7 +110,8 @@ size_t GlStreamRing::Reserve(size_t bytes, unsigned stride, bool& moved) {
     }
     // Full: mark where its last draw ends and continue in another buffer.
     if (buffer->fence) glDeleteSync(buffer->fence);
-    buffer->fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    buffer->fence = activeSync->fence();  // may be null: NextBuffer then cannot trust it to be done
+    buffer->drawn = true;
     buffer->retired = ++retirements_;
     current_ = NextBuffer();
     buffer = &buffers_[current_];
@@ -77,6 +119,7 @@ size_t GlStreamRing::Reserve(size_t bytes, unsigned stride, bool& moved) {
         glDeleteSync(buffer->fence);
         buffer->fence = nullptr;
     }
+    buffer->drawn = false;
     glBindBuffer(GL_ARRAY_BUFFER, buffer->name);
     if (bytes > buffer->size) {
         // Larger than any buffer so far: this one grows (it is idle, so nothing is lost).
@@ -90,15 +133,16 @@ size_t GlStreamRing::Reserve(size_t bytes, unsigned stride, bool& moved) {
 
 void GlStreamRing::Write(size_t offset, const void* data, size_t bytes) {
     // Each range is written once between two uses of the buffer, and a buffer is only reused
-    // after its fence passed, so no draw can still be reading it: no synchronisation needed.
+    // after its fence passed (or after glFinish), so no draw can still be reading it: no
+    // synchronisation needed. An unmap that fails leaves the buffer's contents undefined; the
+    // range is written again the synchronised way (earlier ranges are not drawn again).
     void* target = glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(bytes),
                                     GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
     if (target) {
         std::memcpy(target, data, bytes);
-        glUnmapBuffer(GL_ARRAY_BUFFER);
-    } else {
-        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(bytes), data);
+        if (activeSync->unmap()) return;
     }
+    glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(bytes), data);
 }
 
 }  // namespace wendry::gpu

@@ -4,12 +4,26 @@
 // (its fence has passed), to a new one while there are fewer than kMaxBuffers, or else waits,
 // asleep, for the oldest. Buffers are reused, never orphaned: orphaning hands out fresh storage
 // that the system has to fault in and clear, page by page, every time a buffer fills.
+//
+// Writes map without synchronisation, which is only safe while the fences tell the truth. When
+// they cannot (no fence was made, or waiting on one failed) the ring waits for the whole GPU
+// (glFinish) before reusing a buffer; when an unmap reports the data lost, the range is written
+// again through glBufferSubData, which GL orders after the draws still reading the buffer.
 #include <epoxy/gl.h>
 
 #include <cstddef>
 #include <cstdint>
 
 namespace wendry::gpu {
+
+// The GL calls whose results the ring relies on, replaceable so a test can feed it a null
+// fence, a failed wait or a lost mapping. The defaults call GL.
+struct GlStreamSync {
+    GLsync (*fence)();
+    GLenum (*wait)(GLsync fence, GLbitfield flags, GLuint64 timeout);
+    GLboolean (*unmap)();  // of GL_ARRAY_BUFFER
+    void (*finish)();
+};
 
 class GlStreamRing {
 public:
@@ -28,14 +42,20 @@ public:
     void Write(size_t offset, const void* data, size_t bytes);
     int Buffers() const { return count_; }
 
+    // Replaces the GL calls above for every ring (null: GL's own). For tests.
+    static void SetSync(const GlStreamSync* sync);
+
 private:
     struct Buffer {
         GLuint name = 0;
         size_t size = 0;
         GLsync fence = nullptr;  // passes when the draws reading the buffer are done
+        bool drawn = false;      // draws may still read it (with no fence: wait for everything)
         uint64_t retired = 0;    // when the buffer was left (older first when all are busy)
     };
     int NextBuffer();
+    // Waits for the GPU to finish everything: every buffer but the current one is then free.
+    void FinishAll();
 
     Buffer buffers_[kMaxBuffers];
     int count_ = 0;
