@@ -90,15 +90,14 @@ const Scene kScenes[] = {
      kOverwrittenAlphaShader, false},
 };
 
-// Draws a scene on a fresh 64 x 64 device; returns the frame and the unblended draw count.
+// Draws a scene on a fresh 64 x 64 device: the frame and the unblended draw count. Every set-up
+// call must succeed, the scene's pixel shader included (the translator is always built in).
 struct Frame {
     std::vector<uint8_t> rgba;
     uint32_t unblended = 0;
-    bool shaderSupported = true;
 };
 
-Frame Draw(const Scene& scene, bool shortcuts) {
-    Frame frame;
+void Draw(const Scene& scene, bool shortcuts, Frame& frame) {
     D3DWENDRY_OPTIONS options;
     options.vsync = false;
     options.shortcuts = shortcuts;
@@ -107,71 +106,79 @@ Frame Draw(const Scene& scene, bool shortcuts) {
     windowOptions.width = windowOptions.height = 64;
     windowOptions.visible = false;
     auto window = Window::Create(windowOptions);
+    ASSERT_NE(window, nullptr);
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
     D3DPRESENT_PARAMETERS params{};
     params.BackBufferWidth = params.BackBufferHeight = 64;
     params.BackBufferFormat = D3DFMT_X8R8G8B8;
     params.hDeviceWindow = window.get();
     params.Windowed = TRUE;
     IDirect3DDevice9* device = nullptr;
-    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.get(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &device),
-              D3D_OK);
+    const HRESULT created =
+        d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.get(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &device);
     SetWendryDeviceOptions(D3DWENDRY_OPTIONS{});
-    if (!device) {
-        d3d->Release();
-        return frame;
-    }
+    ASSERT_EQ(created, D3D_OK);
+    ASSERT_NE(device, nullptr);
+    D3DCAPS9 caps{};
+    ASSERT_EQ(device->GetDeviceCaps(&caps), D3D_OK);
+    ASSERT_GE(D3DSHADER_VERSION_MAJOR(caps.PixelShaderVersion), 2u) << "the device reports no pixel shaders";
     IDirect3DVertexDeclaration9* declaration = nullptr;
-    device->CreateVertexDeclaration(kElements, &declaration);
-    device->SetVertexDeclaration(declaration);
-    device->SetRenderState(D3DRS_LIGHTING, FALSE);
-    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    ASSERT_EQ(device->CreateVertexDeclaration(kElements, &declaration), D3D_OK);
+    ASSERT_EQ(device->SetVertexDeclaration(declaration), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_LIGHTING, FALSE), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
+    ASSERT_EQ(device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR), D3D_OK);
+    ASSERT_EQ(device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR), D3D_OK);
+    ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE), D3D_OK);
+    ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE), D3D_OK);
 
-    auto texture = [&](int alpha, uint32_t seed) {
-        IDirect3DTexture9* t = nullptr;
-        device->CreateTexture(64, 64, 1, 0, alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &t, nullptr);
+    auto texture = [&](int alpha, uint32_t seed, IDirect3DTexture9*& t) {
+        ASSERT_EQ(device->CreateTexture(64, 64, 1, 0, alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &t,
+                                        nullptr),
+                  D3D_OK);
         const uint32_t opaque = alpha == 2 ? 0xFF000000u : 0u;
         D3DLOCKED_RECT locked{};
-        t->LockRect(0, &locked, nullptr, 0);
+        ASSERT_EQ(t->LockRect(0, &locked, nullptr, 0), D3D_OK);
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x)
                 static_cast<uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] = Noise(seed + y * 64 + x) | opaque;
-        t->UnlockRect(0);
-        return t;
+        ASSERT_EQ(t->UnlockRect(0), D3D_OK);
     };
     // A quad slightly off the pixel grid and smaller than the frame: filtered texels, edges.
     auto quad = [&](float inset, D3DCOLOR color) {
         const float a = -1 + inset, b = 1 - inset;
         const Vertex v[6] = {{a, b, 0, color, 0, 0}, {b, b, 0, color, 1, 0}, {a, a, 0, color, 0, 1},
                              {a, a, 0, color, 0, 1}, {b, b, 0, color, 1, 0}, {b, a, 0, color, 1, 1}};
-        device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(Vertex));
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(Vertex)), D3D_OK);
     };
 
-    IDirect3DTexture9* background = texture(0, 7);
-    IDirect3DTexture9* drawn = texture(scene.alphaTexture, 1000);
-    device->BeginScene();
-    device->SetTexture(0, background);
+    IDirect3DTexture9* background = nullptr;
+    IDirect3DTexture9* drawn = nullptr;
+    texture(0, 7, background);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    texture(scene.alphaTexture, 1000, drawn);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    ASSERT_EQ(device->SetTexture(0, background), D3D_OK);
     quad(0, 0xFFFFFFFF);
     IDirect3DPixelShader9* shader = nullptr;
     if (scene.pixelShader) {
         const auto assembled = shader::AssembleShader(scene.pixelShader);
-        EXPECT_TRUE(assembled.ok) << assembled.error;
-        frame.shaderSupported = device->CreatePixelShader(reinterpret_cast<const DWORD*>(assembled.tokens.data()),
-                                                          &shader, UINT(assembled.tokens.size())) == D3D_OK;
-        device->SetPixelShader(shader);
+        ASSERT_TRUE(assembled.ok) << assembled.error;
+        ASSERT_EQ(device->CreatePixelShader(reinterpret_cast<const DWORD*>(assembled.tokens.data()), &shader,
+                                            UINT(assembled.tokens.size())),
+                  D3D_OK);
+        ASSERT_EQ(device->SetPixelShader(shader), D3D_OK);
     }
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device->SetRenderState(D3DRS_SRCBLEND, scene.src);
-    device->SetRenderState(D3DRS_DESTBLEND, scene.dst);
-    device->SetTexture(0, drawn);
+    ASSERT_EQ(device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_SRCBLEND, scene.src), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_DESTBLEND, scene.dst), D3D_OK);
+    ASSERT_EQ(device->SetTexture(0, drawn), D3D_OK);
     quad(0.13f, scene.color);
-    device->EndScene();
+    ASSERT_EQ(device->EndScene(), D3D_OK);
     frame.unblended = device->GetCurrentStats().unblendedDraws;
-    device->ReadPixels(nullptr, frame.rgba, nullptr, nullptr);
+    ASSERT_EQ(device->ReadPixels(nullptr, frame.rgba, nullptr, nullptr), D3D_OK);
 
     device->SetPixelShader(nullptr);
     device->SetTexture(0, nullptr);
@@ -181,15 +188,16 @@ Frame Draw(const Scene& scene, bool shortcuts) {
     declaration->Release();
     EXPECT_EQ(device->Release(), 0u);
     d3d->Release();
-    return frame;
 }
 
 TEST(GpuShortcutTest, ShortcutsLeaveEveryPixelAsItIs) {
     for (const Scene& scene : kScenes) {
         SCOPED_TRACE(scene.name);
-        const Frame with = Draw(scene, true);
-        const Frame without = Draw(scene, false);
-        if (!with.shaderSupported) continue;  // a build without the shader translator
+        Frame with, without;
+        Draw(scene, true, with);
+        ASSERT_FALSE(HasFatalFailure());
+        Draw(scene, false, without);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(with.rgba.size(), 64u * 64u * 4u);
         EXPECT_TRUE(with.rgba == without.rgba);
         EXPECT_EQ(without.unblended, 0u);
