@@ -52,6 +52,19 @@ std::vector<uint32_t> AsmRaw(const std::string& text) {
     return a.tokens;
 }
 
+// A stream the translator must refuse, and a distinctive part of the reason it gives.
+struct Refusal {
+    const char* text;
+    const char* reason;
+};
+
+void ExpectRefused(const Refusal& r) {
+    const auto tokens = AsmRaw(r.text);
+    const auto t = TranslateShader(tokens.data(), tokens.size());
+    EXPECT_FALSE(t.ok) << r.text;
+    EXPECT_NE(t.error.find(r.reason), std::string::npos) << r.text << "gave: " << t.error;
+}
+
 class ShaderTranslatorGl : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { harness_ = new ShaderGlHarness(4, 4); }
@@ -284,10 +297,9 @@ TEST_F(ShaderTranslatorGl, PredicationAndComparisonsIn2x) {
         ExpectNear(Centre(Draw(d)), c.expected, 1e-6f, c.name);
     }
     // Not in the 2_0 profiles.
-    for (const char* text : {"ps_2_0\nsetp_lt p0, c0, c1\n", "vs_2_0\ndcl_position v0\nif_lt v0.x, c0.x\nendif\n"}) {
-        const auto t = AsmRaw(text);
-        EXPECT_FALSE(TranslateShader(t.data(), t.size()).ok) << text;
-    }
+    const Refusal notIn20[] = {{"ps_2_0\nsetp_lt p0, c0, c1\n", "(setp): not available in ps_2_0"},
+                               {"vs_2_0\ndcl_position v0\nif_lt v0.x, c0.x\nendif\n", "(if): not available in vs_2_0"}};
+    for (const Refusal& r : notIn20) ExpectRefused(r);
 }
 
 // Shader model 3: stages linked by usage, _abs, loops and aL-relative constants in pixel
@@ -407,40 +419,64 @@ TEST_F(ShaderTranslatorGl, ShaderModel3LinksByUsage) {
         EXPECT_EQ(ShaderGlHarness::Pixel(image, 4, 2, 1)[0], 2.0f);
     }
 
-    const char* rejected[] = {
-        "vs_3_0\ndcl_position v0\nmov oPos, v0\n",                       // 2_0 output registers
-        "vs_3_0\ndcl_position v0\ndcl_position o0\nmov o0, v0\nmov o2, v0\n",  // undeclared output
-        "ps_3_0\ndcl t0\nmov oC0, t0\n",                                // no t# in 3_0
-        "ps_3_0\ndcl_texcoord0 v0\ndcl_color0 v1\nmov oC0, v2\n",      // undeclared input
-        "vs_3_0\ndcl_position o0\nsincos r0.xy, c0.x, c1, c2\n",           // the 2_0 form of sincos
-        "vs_3_0\ndcl_position o0\nsgn r0, c0, r1, r2\n",                   // the 2_0 form of sgn
-        "vs_3_0\ndcl_position o0\nfrc_sat r0, c0\n",                       // no _sat on frc
-        "vs_3_0\ndcl_position o0\nsincos_sat r0.xy, c0.x\n",               // nor on sincos
-        "vs_3_0\ndcl_texcoord_centroid v0\n",                               // pixel-shader modifiers
-        "vs_3_0\ndcl_texcoord_pp o0\n",
-        "vs_2_0\ndcl_position_pp v0\n",
-        "vs_2_0\ndcl_2d s0\n",                                              // vertex samplers need 3_0
-        "vs_3_0\ndcl_2d s4\n",                                              // s0..s3
-        "vs_3_0\ndcl_2d s0\ntexld r0, c0, s0\n",                           // only texldl in vertex shaders
-        "ps_3_0\ndcl_texcoord0 v0\nmov r0, v[a0.x]\n",                     // ps inputs by aL only
-        "ps_3_0\ndcl_texcoord0 v0\nmov r0, v[aL]\n",                       // aL outside a loop
-        "ps_3_0\ndcl_texcoord0 v0\ndefi i0, 1, 0, 1, 0\nloop aL, i0\nmov r0, v[aL + 10]\nendloop\n",  // v0..v9
-        "vs_3_0\ndcl_position o0\ndefi i0, 1, 0, 1, 0\nloop aL, i0\nmov o[aL + 12], c0\nendloop\n",  // o0..o11
-        "vs_2_0\ndcl_position v0\nmova a0.x, c0\nmov r0, v[a0.x]\n",     // inputs by address need 3_0
-        "vs_3_0\ndcl_position o0\nmova a0.x, c0\nmov r0[a0.x], c0\n",    // temporaries have no address
-        "ps_2_0\ndcl t0\ntexkill v0\n",
-        "ps_3_0\ndcl_texcoord0 v0\ntexkill v1\n",                          // undeclared input
-        "vs_3_0\ndcl_texcoord0 o1.xy\ndcl_texcoord1 o1.yz\n",              // packed usages overlap
-        "ps_3_0\ndcl_texcoord0 v1.xy\ndcl_texcoord1 v1.x\n",
-        "vs_3_0\ndcl_position v0.xy\ndcl_normal v0.zw\n",                  // vertex inputs are not packed
+    const Refusal rejected[] = {
+        // 2_0 output registers
+        {"vs_3_0\ndcl_position v0\nmov oPos, v0\n", "(mov): cannot write oPos"},
+        // undeclared output
+        {"vs_3_0\ndcl_position v0\ndcl_position o0\nmov o0, v0\nmov o2, v0\n", "(mov): o2 written without dcl"},
+        // no t# in 3_0
+        {"ps_3_0\ndcl t0\nmov oC0, t0\n", "(dcl): cannot declare t0 in ps_3_0"},
+        // undeclared input
+        {"ps_3_0\ndcl_texcoord0 v0\ndcl_color0 v1\nmov oC0, v2\n", "(mov): v2 read without dcl"},
+        // the 2_0 form of sincos
+        {"vs_3_0\ndcl_position o0\nsincos r0.xy, c0.x, c1, c2\n", "(sincos): takes one source in shader model 3"},
+        // the 2_0 form of sgn
+        {"vs_3_0\ndcl_position o0\nsgn r0, c0, r1, r2\n", "(sgn): takes one source in shader model 3"},
+        // no _sat on frc
+        {"vs_3_0\ndcl_position o0\nfrc_sat r0, c0\n", "(frc): frc cannot saturate in vs_3_0"},
+        // nor on sincos
+        {"vs_3_0\ndcl_position o0\nsincos_sat r0.xy, c0.x\n", "(sincos): sincos cannot saturate in vs_3_0"},
+        // pixel-shader modifiers
+        {"vs_3_0\ndcl_texcoord_centroid v0\n", "(dcl): _pp and _centroid are pixel-shader declaration modifiers"},
+        {"vs_3_0\ndcl_texcoord_pp o0\n", "(dcl): _pp and _centroid are pixel-shader declaration modifiers"},
+        {"vs_2_0\ndcl_position_pp v0\n", "(dcl): _pp and _centroid are pixel-shader declaration modifiers"},
+        // vertex samplers need 3_0
+        {"vs_2_0\ndcl_2d s0\n", "(dcl): vertex shaders sample textures from vs_3_0 on"},
+        // s0..s3
+        {"vs_3_0\ndcl_2d s4\n", "(dcl): sampler out of range"},
+        // only texldl in vertex shaders
+        {"vs_3_0\ndcl_2d s0\ntexld r0, c0, s0\n", "(texld): not available in vs_3_0"},
+        // ps inputs by aL only
+        {"ps_3_0\ndcl_texcoord0 v0\nmov r0, v[a0.x]\n", "(mov): v0 cannot be addressed by a0 here"},
+        // aL outside a loop
+        {"ps_3_0\ndcl_texcoord0 v0\nmov r0, v[aL]\n", "(mov): aL used outside a loop"},
+        // v0..v9
+        {"ps_3_0\ndcl_texcoord0 v0\ndefi i0, 1, 0, 1, 0\nloop aL, i0\nmov r0, v[aL + 10]\nendloop\n",
+         "(mov): input offset out of range"},
+        // o0..o11
+        {"vs_3_0\ndcl_position o0\ndefi i0, 1, 0, 1, 0\nloop aL, i0\nmov o[aL + 12], c0\nendloop\n",
+         "(mov): output offset out of range"},
+        // inputs by address need 3_0
+        {"vs_2_0\ndcl_position v0\nmova a0.x, c0\nmov r0, v[a0.x]\n",
+         "(mov): only constants can be addressed relatively"},
+        // temporaries have no address
+        {"vs_3_0\ndcl_position o0\nmova a0.x, c0\nmov r0[a0.x], c0\n",
+         "(mov): only vs_3_0 outputs can be written relatively"},
+        {"ps_2_0\ndcl t0\ntexkill v0\n", "(texkill): texkill takes r# or t#"},
+        // undeclared input
+        {"ps_3_0\ndcl_texcoord0 v0\ntexkill v1\n", "(texkill): v1 read without dcl"},
+        // packed usages overlap
+        {"vs_3_0\ndcl_texcoord0 o1.xy\ndcl_texcoord1 o1.yz\n", "(dcl): o1 declared twice"},
+        {"ps_3_0\ndcl_texcoord0 v1.xy\ndcl_texcoord1 v1.x\n", "(dcl): v1 declared twice"},
+        // vertex inputs are not packed
+        {"vs_3_0\ndcl_position v0.xy\ndcl_normal v0.zw\n", "(dcl): v0 declared twice"},
     };
-    for (const char* text : rejected) {
-        const auto t = AsmRaw(text);
-        EXPECT_FALSE(TranslateShader(t.data(), t.size()).ok) << text;
-    }
+    for (const Refusal& r : rejected) ExpectRefused(r);
     // _abs is a shader model 3 modifier.
     const std::vector<uint32_t> abs20 = {0xFFFF0200, 0x02000001, 0x800F0800, 0xABE40000, 0x0000FFFF};
-    EXPECT_FALSE(TranslateShader(abs20.data(), abs20.size()).ok);
+    const auto abs = TranslateShader(abs20.data(), abs20.size());
+    EXPECT_FALSE(abs.ok);
+    EXPECT_NE(abs.error.find("source modifier 11 is not allowed here"), std::string::npos) << abs.error;
 }
 
 // Texture sampling: plain, projected, biased; and texkill.
@@ -491,33 +527,47 @@ TEST(ShaderTranslator, MalformedStreamsFailCleanly) {
     struct Bad {
         const char* name;
         std::vector<uint32_t> tokens;
+        const char* reason;  // a distinctive part of the error
     };
     std::vector<Bad> bad = {
-        {"empty", {}},
-        {"no end token", std::vector<uint32_t>(good.begin(), good.end() - 1)},
-        {"truncated inside an instruction", std::vector<uint32_t>(good.begin(), good.begin() + 5)},
-        {"bad version", {0x12340200, 0x0000FFFF}},
-        {"ps_1_1", {0xFFFF0101, 0x0000FFFF}},
-        {"unknown opcode", {0xFFFF0200, 0x00000077, 0x0000FFFF}},
-        {"absurd length", {0xFFFF0200, 0x0F000001, 0x800F0800, 0x0000FFFF}},
-        {"comment runs past the end", {0xFFFF0200, 0x7FFFFFFE, 0x0000FFFF}},
-        {"operand without bit 31", {0xFFFF0200, 0x02000001, 0x000F0800, 0x00E40000, 0x0000FFFF}},
-        {"register out of range", {0xFFFF0200, 0x02000001, 0x800F0800, 0xA0E40020, 0x0000FFFF}},  // c32
-        {"temp out of range", {0xFFFF0200, 0x02000001, 0x800F000C, 0xA0E40000, 0x0000FFFF}},      // r12
-        {"undeclared texture coordinate", {0xFFFF0200, 0x02000001, 0x800F0800, 0xB0E40000, 0x0000FFFF}},
-        {"vertex-only opcode in a pixel shader", AsmRaw("ps_2_0\nslt r0, c0, c1\n")},
-        {"parameter where an instruction belongs", {0xFFFF0200, 0x800F0800, 0x0000FFFF}},
-        {"too few operands", {0xFFFF0200, 0x01000002, 0x800F0000, 0x0000FFFF}},
-        {"relative addressing in a pixel shader", {0xFFFF0200, 0x03000001, 0x800F0000, 0xA0E42000, 0xB0000000, 0x0000FFFF}},
-        {"unbalanced loop", AsmRaw("vs_2_0\ndefi i0, 1, 0, 0, 0\nrep i0\n")},
+        {"empty", {}, "empty shader"},
+        {"no end token", std::vector<uint32_t>(good.begin(), good.end() - 1), "stream ends without the end token"},
+        {"truncated inside an instruction", std::vector<uint32_t>(good.begin(), good.begin() + 5),
+         "instruction length runs past the end of the stream"},
+        {"bad version", {0x12340200, 0x0000FFFF}, "not a shader version token (0x12340200)"},
+        {"ps_1_1", {0xFFFF0101, 0x0000FFFF}, "unsupported shader model 1.1"},
+        {"unknown opcode", {0xFFFF0200, 0x00000077, 0x0000FFFF}, "unknown opcode 119"},
+        {"absurd length", {0xFFFF0200, 0x0F000001, 0x800F0800, 0x0000FFFF},
+         "instruction length runs past the end of the stream"},
+        {"comment runs past the end", {0xFFFF0200, 0x7FFFFFFE, 0x0000FFFF}, "comment runs past the end of the stream"},
+        {"operand without bit 31", {0xFFFF0200, 0x02000001, 0x000F0800, 0x00E40000, 0x0000FFFF},
+         "operand token 0x000F0800 lacks bit 31"},
+        // c32
+        {"register out of range", {0xFFFF0200, 0x02000001, 0x800F0800, 0xA0E40020, 0x0000FFFF},
+         "(mov): constant c32 out of range"},
+        // r12
+        {"temp out of range", {0xFFFF0200, 0x02000001, 0x800F000C, 0xA0E40000, 0x0000FFFF},
+         "(mov): r12 beyond the temporary registers"},
+        {"undeclared texture coordinate", {0xFFFF0200, 0x02000001, 0x800F0800, 0xB0E40000, 0x0000FFFF},
+         "(mov): t0 read without dcl"},
+        {"vertex-only opcode in a pixel shader", AsmRaw("ps_2_0\nslt r0, c0, c1\n"), "(slt): not available in ps_2_0"},
+        {"parameter where an instruction belongs", {0xFFFF0200, 0x800F0800, 0x0000FFFF},
+         "parameter token 0x800F0800 where an instruction was expected"},
+        {"too few operands", {0xFFFF0200, 0x01000002, 0x800F0000, 0x0000FFFF}, "add takes 2 source operands, found 0"},
+        {"relative addressing in a pixel shader", {0xFFFF0200, 0x03000001, 0x800F0000, 0xA0E42000, 0xB0000000, 0x0000FFFF},
+         "(mov): pixel shaders address only constants by aL, in ps_3_0"},
+        {"unbalanced loop", AsmRaw("vs_2_0\ndefi i0, 1, 0, 0, 0\nrep i0\n"),
+         "a block is not closed at the end of the program"},
     };
-    bad.push_back({"else without if", {0xFFFE0200, 0x0000002A, 0x0000FFFF}});
-    bad.push_back({"call to a missing label", {0xFFFE0200, 0x01000019, 0xA0E41005, 0x0000FFFF}});
-    bad.push_back({"recursion", {0xFFFE0200, 0x0000001C, 0x0100001E, 0xA0E41001, 0x01000019, 0xA0E41001, 0x0000001C, 0x0000FFFF}});
+    bad.push_back({"else without if", {0xFFFE0200, 0x0000002A, 0x0000FFFF}, "(else): else without if"});
+    bad.push_back({"call to a missing label", {0xFFFE0200, 0x01000019, 0xA0E41005, 0x0000FFFF},
+                   "call to undefined label l5"});
+    bad.push_back({"recursion", {0xFFFE0200, 0x0000001C, 0x0100001E, 0xA0E41001, 0x01000019, 0xA0E41001, 0x0000001C, 0x0000FFFF},
+                   "subroutine calls recurse or nest too deeply"});
     for (const Bad& b : bad) {
         const auto t = TranslateShader(b.tokens.data(), b.tokens.size());
         EXPECT_FALSE(t.ok) << b.name;
-        EXPECT_FALSE(t.error.empty()) << b.name;
+        EXPECT_NE(t.error.find(b.reason), std::string::npos) << b.name << ": " << t.error;
         EXPECT_TRUE(t.glsl.empty()) << b.name;
     }
     // The count bounds the read even when more words follow in memory.
