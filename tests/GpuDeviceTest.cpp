@@ -43,6 +43,7 @@ protected:
         windowOptions.height = 64;
         windowOptions.visible = false;
         window = Window::Create(windowOptions);
+        ASSERT_NE(window, nullptr);
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(d3d, nullptr);
         D3DPRESENT_PARAMETERS params{};
@@ -119,7 +120,8 @@ TEST_F(GpuDeviceTest, InvalidArgumentsAreRejectedWithAnError) {
         {"null render target", [&] { return device->SetRenderTarget(0, nullptr); }},
         {"render target 1", [&] {
              IDirect3DSurface9* surface = nullptr;
-             device->GetRenderTarget(0, &surface);
+             EXPECT_EQ(device->GetRenderTarget(0, &surface), D3D_OK);
+             if (!surface) return D3D_OK;  // fails the case as well
              const HRESULT result = device->SetRenderTarget(1, surface);
              surface->Release();
              return result;
@@ -152,9 +154,9 @@ TEST_F(GpuDeviceTest, InvalidArgumentsAreRejectedWithAnError) {
              return device->Present(&rect, nullptr, nullptr, nullptr);
          }},
         {"second BeginScene", [&] {
-             device->BeginScene();
+             EXPECT_EQ(device->BeginScene(), D3D_OK);
              const HRESULT result = device->BeginScene();
-             device->EndScene();
+             EXPECT_EQ(device->EndScene(), D3D_OK);
              return result;
          }},
     };
@@ -170,6 +172,7 @@ TEST_F(GpuDeviceTest, NoShaderDeviceReportsNoShadersAndRefusesThem) {
     TearDown();
     declaration = nullptr, device = nullptr, d3d = nullptr;
     Create(D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_WENDRY_NOSHADERS);
+    ASSERT_FALSE(HasFatalFailure());
     D3DCAPS9 caps{};
     ASSERT_EQ(device->GetDeviceCaps(&caps), D3D_OK);
     EXPECT_EQ(D3DSHADER_VERSION_MAJOR(caps.VertexShaderVersion), 0u);
@@ -224,7 +227,7 @@ TEST_F(GpuDeviceTest, CullModesFollowScreenWinding) {
         ASSERT_EQ(device->SetRenderState(D3DRS_CULLMODE, c.mode), D3D_OK);
         for (const bool cw : {true, false}) {
             ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
-            device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, cw ? clockwise : counter, sizeof(Vertex));
+            ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, cw ? clockwise : counter, sizeof(Vertex)), D3D_OK);
             EXPECT_EQ(At(10, 10) == 0xFFFFFFFFu, cw ? c.clockwiseDrawn : c.counterDrawn)
                 << "cull " << c.mode << (cw ? " clockwise" : " counter-clockwise");
         }
