@@ -27,7 +27,6 @@ void ReleaseDevice(GlDevice* device) { device->Release(); }
 
 namespace {
 
-
 constexpr size_t kStagingBytes = 1u << 20;  // merged vertices per GL draw (17 000 sprite vertices)
 
 constexpr D3DMATRIX Identity() {
@@ -45,11 +44,6 @@ D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
             r.m[i][j] = sum;
         }
     return r;
-}
-
-template <class T>
-T* As(IUnknown* object) {
-    return object ? dynamic_cast<T*>(object) : nullptr;
 }
 
 }  // namespace

@@ -10,15 +10,6 @@
 
 namespace wendry::gpu {
 
-namespace {
-
-template <class T>
-T* As(IUnknown* object) {
-    return object ? dynamic_cast<T*>(object) : nullptr;
-}
-
-}  // namespace
-
 HRESULT GlDevice::ReadPixels(IDirect3DSurface9* surface, std::vector<uint8_t>& rgba, UINT* width, UINT* height) {
     GlSurface* gl = surface ? As<GlSurface>(surface) : renderTarget_;
     if (!gl || (gl != backBuffer_.get() && (!gl->Container() || gl->Container()->Owner() != this)))

@@ -52,6 +52,13 @@ private:
     ULONG binds_ = 0;
 };
 
+// The device's own object behind an interface pointer a caller handed in; null for null, and for
+// an object of another kind.
+template <class T>
+T* As(IUnknown* object) {
+    return object ? dynamic_cast<T*>(object) : nullptr;
+}
+
 // Binds b in a slot that holds a: the new one gains a binding before the old one loses its own,
 // so rebinding the same object never destroys it.
 template <class T>

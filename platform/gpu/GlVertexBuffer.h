@@ -1,6 +1,6 @@
 #pragma once
 // A vertex buffer of the GL device. Its bytes stay in memory owned by the buffer: draws copy the
-// vertices they use into the device's stream buffer (GlStreamBuffer), so a later Lock never
+// vertices they use into the device's stream ring (GlStreamRing), so a later Lock never
 // changes what an earlier draw shows and locking never waits for the GPU.
 #include <vector>
 
