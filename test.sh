@@ -19,8 +19,10 @@ if [ "${WENDRY_WINDOWS:-1}" != 0 ]; then
     source tests/e2e/lib/wine.sh
     wine_prefix "$PWD/build-windows"
     status=0
+    # A test that fails under Wine runs once more: now and then a Wine process ends at start,
+    # before the test's own code runs (no output, a few milliseconds). A real failure fails twice.
     xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-        ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 900 || status=$?
+        ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 900 --repeat until-pass:2 || status=$?
     wine_stop
     [ "$status" = 0 ] || exit "$status"
 fi
