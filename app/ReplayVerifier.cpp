@@ -13,20 +13,16 @@
 #include "game/Settings.h"
 
 namespace wendry {
-namespace {
-
-void VerifyCreate(HWND) {
+void HeadlessGameCreate(HWND) {
     Game = new TGame;
     JournalGameCreated();
 }
 
-void VerifyDestroy() {
+void HeadlessGameDestroy() {
     JournalGameEnding();
     delete Game;
     Game = nullptr;
 }
-
-}  // namespace
 
 int VerifyReplay(const std::string& path) {
     // Textures that carry only their sizes, which is all the world reads of them.
@@ -37,7 +33,7 @@ int VerifyReplay(const std::string& path) {
     int status = 1;
     try {
         CreateSizedTextures();
-        TTirraApp app(VerifyCreate, HandleHotkeys, VerifyDestroy);
+        TTirraApp app(HeadlessGameCreate, HandleHotkeys, HeadlessGameDestroy);
         App = &app;
         try {
             StartReplay(app, path, TTirraApp::ReplayEnd::Quit);

@@ -6,9 +6,16 @@
 // writes no file: the world does not depend on them.
 #include <string>
 
+#include "platform/window/Window.h"
+
 namespace wendry {
 
 // Call with the game's folder set (the particle effects are read from it).
 int VerifyReplay(const std::string& path);
+
+// The application callbacks of a game without a window (sized textures, no device): create the
+// game and tell the journal, tell the journal and free the game. Tools that record use them too.
+void HeadlessGameCreate(HWND window);
+void HeadlessGameDestroy();
 
 }  // namespace wendry

@@ -7,24 +7,6 @@
 #include "platform/window/FrameState.h"
 
 namespace wendry {
-namespace {
-
-class Fnv1a {
-public:
-    template <class T>
-    Fnv1a& operator<<(const T& value) {
-        const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
-        for (size_t i = 0; i < sizeof value; ++i) hash_ = (hash_ ^ bytes[i]) * 0x100000001B3ull;
-        return *this;
-    }
-    uint64_t Value() const { return hash_; }
-
-private:
-    uint64_t hash_ = 0xCBF29CE484222325ull;
-};
-
-}  // namespace
-
 uint64_t WorldDigest(const TGame& g) {
     Fnv1a d;
     d << g.State << g.Level << g.Score << g.HighScore << g.BonusScore << g.AttackTime << g.AttackInterval << g.StateTime

@@ -37,26 +37,11 @@
 namespace wendry {
 namespace {
 
-// FNV-1a over the bytes of every field fed to it.
-class Digest {
-public:
-    template <class T>
-    Digest& operator<<(const T& value) {
-        const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
-        for (size_t i = 0; i < sizeof value; ++i) hash_ = (hash_ ^ bytes[i]) * 0x100000001B3ull;
-        return *this;
-    }
-    uint64_t Value() const { return hash_; }
-
-private:
-    uint64_t hash_ = 0xCBF29CE484222325ull;
-};
-
 // The game's own digest, and what a replay must reproduce beyond the world: the presentation
 // switches and the frame time. withDelta false leaves out DeltaTime, which is 0 while a replay
 // stands on its last frame.
 uint64_t WorldDigest(bool withDelta = true) {
-    Digest d;
+    Fnv1a d;
     d << wendry::WorldDigest(*Game) << PostEffects << ShowFPS;
     if (withDelta) d << DeltaTime;
     return d.Value();
@@ -66,7 +51,7 @@ uint64_t PictureDigest() {
     std::vector<uint8_t> rgba;
     UINT width = 0, height = 0;
     EXPECT_EQ(Render->Device->ReadPixels(Render->BackBufferSurface, rgba, &width, &height), D3D_OK);
-    Digest d;
+    Fnv1a d;
     for (uint8_t byte : rgba) d << byte;
     return d.Value();
 }

@@ -49,17 +49,6 @@ constexpr int64_t Frequency = 1000000000;
 constexpr int64_t FramePeriod = 16666667;
 constexpr uint32_t DemoHighScore = 10000;
 
-void LogicCreate(HWND) {
-    Game = new TGame;
-    JournalGameCreated();
-}
-
-void LogicDestroy() {
-    JournalGameEnding();
-    delete Game;
-    Game = nullptr;
-}
-
 // What a fresh process would start with.
 void ResetLoop(uint32_t seed) {
     ResetFrameLoop();
@@ -76,7 +65,7 @@ InputJournal PlayBot(const Demo& demo) {
     int64_t counter = 4000000000;
     PerfCounter::SetManual(Frequency, counter);
     script.AddFrequency(Frequency);
-    TTirraApp app(LogicCreate, HandleHotkeys, LogicDestroy);
+    TTirraApp app(HeadlessGameCreate, HandleHotkeys, HeadlessGameDestroy);
     App = &app;
     WndProc(nullptr, WM_CREATE, 0, 0);
     script.AddCounter(counter);  // the clock's start
@@ -116,7 +105,7 @@ InputJournal PlayBot(const Demo& demo) {
 // score the demo reached.
 uint32_t Record(const Demo& demo, const InputJournal& script, const std::string& file) {
     ResetLoop(demo.seed);
-    TTirraApp app(LogicCreate, HandleHotkeys, LogicDestroy);
+    TTirraApp app(HeadlessGameCreate, HandleHotkeys, HeadlessGameDestroy);
     App = &app;
     StartRecordingTo(app, file);
     app.Replay(&script, TTirraApp::ReplayEnd::Quit);
