@@ -1,9 +1,11 @@
 // The GL device's shortcuts that depend on pixel values (blending left off where the source
 // alpha is provably 1, white vertex colours read as a constant, clamps of values already in
-// 0..1) must leave every pixel as it is. Each scene is drawn on a device with the shortcuts and
-// on one without, over the same noisy background, and the frames must match exactly; the
-// device's count of unblended draws shows whether the shortcut was taken where it may be and
-// refused where it may not.
+// 0..1) must leave every pixel as it is. Each row of the shared table
+// (tests/support/SourceAlphaCases.h: address modes, border colours, filters, vertex alpha,
+// stage chains, projected coordinates, texels changed by later locks, render targets, pixel
+// shaders) is drawn on a device with the shortcuts and on one without, over the same noisy
+// background, and the frames must match exactly; the device's count of unblended draws shows
+// whether the shortcut was taken where it may be and refused where it may not.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,20 +15,24 @@
 #include "platform/gpu/D3D9.h"
 #include "platform/gpu/shader/ShaderAssembler.h"
 #include "platform/window/Window.h"
+#include "tests/support/SourceAlphaCases.h"
 
 namespace wendry {
 namespace {
 
+using test::SourceAlphaCase;
+using test::Texels;
+
 struct Vertex {
     float x, y, z;
     D3DCOLOR color;
-    float u, v;
+    float u, v, r, w;
 };
 
 constexpr D3DVERTEXELEMENT9 kElements[] = {
     {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
     {0, 12, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
-    {0, 16, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+    {0, 16, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
     D3DDECL_END(),
 };
 
@@ -38,66 +44,14 @@ uint32_t Noise(uint32_t x) {
     return x ^ (x >> 16);
 }
 
-// Writes alpha 1 from a def (through a temporary), the colour from the texture.
-const char* kAlphaOneShader = R"(ps_2_0
-def c0, 0.5, 0.25, 0, 1
-dcl t0.xy
-dcl_2d s0
-texld r0, t0, s0
-mov r0.w, c0.w
-mov oC0, r0
-)";
-// Passes the texture's alpha on.
-const char* kTextureAlphaShader = R"(ps_2_0
-dcl t0.xy
-dcl_2d s0
-texld r0, t0, s0
-mov oC0, r0
-)";
-// Writes 1 to alpha and then overwrites it with the texture's.
-const char* kOverwrittenAlphaShader = R"(ps_2_0
-def c0, 1, 1, 1, 1
-dcl t0.xy
-dcl_2d s0
-texld r0, t0, s0
-mov oC0, c0
-mov oC0, r0
-)";
-
-struct Scene {
-    const char* name;
-    int alphaTexture;       // 0: X8R8G8B8; 1: A8R8G8B8 with varying alpha; 2: with alpha 255
-    D3DCOLOR color;         // vertex colour of the drawn quad
-    DWORD src, dst;         // blend factors (blending on)
-    const char* pixelShader;
-    bool unblended;         // the shortcut may be taken
-};
-
-const Scene kScenes[] = {
-    {"opaque texture, white vertices", 0, 0xFFFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, nullptr, true},
-    {"opaque texture, tinted vertices", 0, 0xFF8040C0, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, nullptr, true},
-    {"opaque texture, ONE/ZERO", 0, 0xFFFFFFFF, D3DBLEND_ONE, D3DBLEND_ZERO, nullptr, true},
-    {"opaque texture, translucent vertices", 0, 0xFEFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, nullptr,
-     false},
-    {"A8R8G8B8 texture with alpha 255 throughout", 2, 0xFFFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, nullptr,
-     true},
-    {"texture with alpha, white vertices", 1, 0xFFFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, nullptr, false},
-    {"opaque texture, additive", 0, 0xFFFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_ONE, nullptr, false},
-    {"shader writing alpha 1", 1, 0x80FFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kAlphaOneShader, true},
-    {"shader passing texture alpha", 1, 0xFFFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kTextureAlphaShader,
-     false},
-    {"shader overwriting alpha 1", 1, 0xFFFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA,
-     kOverwrittenAlphaShader, false},
-};
-
-// Draws a scene on a fresh 64 x 64 device: the frame and the unblended draw count. Every set-up
-// call must succeed, the scene's pixel shader included (the translator is always built in).
+// Draws a row on a fresh 64 x 64 device: the frame and the unblended draw count. Every set-up
+// call must succeed, the row's pixel shader included (the translator is always built in).
 struct Frame {
     std::vector<uint8_t> rgba;
     uint32_t unblended = 0;
 };
 
-void Draw(const Scene& scene, bool shortcuts, Frame& frame) {
+void Draw(const SourceAlphaCase& row, bool shortcuts, Frame& frame) {
     D3DWENDRY_OPTIONS options;
     options.vsync = false;
     options.shortcuts = shortcuts;
@@ -128,54 +82,129 @@ void Draw(const Scene& scene, bool shortcuts, Frame& frame) {
     ASSERT_EQ(device->SetVertexDeclaration(declaration), D3D_OK);
     ASSERT_EQ(device->SetRenderState(D3DRS_LIGHTING, FALSE), D3D_OK);
     ASSERT_EQ(device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
-    ASSERT_EQ(device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR), D3D_OK);
-    ASSERT_EQ(device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR), D3D_OK);
     ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE), D3D_OK);
     ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE), D3D_OK);
 
-    auto texture = [&](int alpha, uint32_t seed, IDirect3DTexture9*& t) {
-        ASSERT_EQ(device->CreateTexture(64, 64, 1, 0, alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &t,
-                                        nullptr),
-                  D3D_OK);
-        const uint32_t opaque = alpha == 2 ? 0xFF000000u : 0u;
+    std::vector<IDirect3DTexture9*> textures;  // released at the end
+    auto make = [&](UINT size, UINT levels, DWORD usage, D3DFORMAT format) -> IDirect3DTexture9* {
+        IDirect3DTexture9* t = nullptr;
+        const D3DPOOL pool = usage ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED;
+        EXPECT_EQ(device->CreateTexture(size, size, levels, usage, format, pool, &t, nullptr), D3D_OK);
+        if (t) textures.push_back(t);
+        return t;
+    };
+    // Writes argb(x, y) into a level, or into a rectangle of it.
+    auto fill = [&](IDirect3DTexture9* t, UINT level, const RECT* rect, const std::function<uint32_t(int, int)>& argb) {
+        D3DSURFACE_DESC desc{};
+        ASSERT_EQ(t->GetLevelDesc(level, &desc), D3D_OK);
+        const RECT whole{0, 0, LONG(desc.Width), LONG(desc.Height)};
+        const RECT r = rect ? *rect : whole;
         D3DLOCKED_RECT locked{};
-        ASSERT_EQ(t->LockRect(0, &locked, nullptr, 0), D3D_OK);
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x)
-                static_cast<uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] = Noise(seed + y * 64 + x) | opaque;
-        ASSERT_EQ(t->UnlockRect(0), D3D_OK);
+        ASSERT_EQ(t->LockRect(level, &locked, rect, 0), D3D_OK);
+        for (LONG y = 0; y < r.bottom - r.top; ++y)
+            for (LONG x = 0; x < r.right - r.left; ++x)
+                static_cast<uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] = argb(int(x + r.left), int(y + r.top));
+        ASSERT_EQ(t->UnlockRect(level), D3D_OK);
+    };
+    auto noise = [](uint32_t seed, uint32_t alphaMask) {
+        return [=](int x, int y) { return Noise(seed + uint32_t(y) * 4096 + uint32_t(x)) | alphaMask; };
     };
     // A quad slightly off the pixel grid and smaller than the frame: filtered texels, edges.
-    auto quad = [&](float inset, D3DCOLOR color) {
+    auto quad = [&](float inset, D3DCOLOR color, float lo, float hi, float w) {
         const float a = -1 + inset, b = 1 - inset;
-        const Vertex v[6] = {{a, b, 0, color, 0, 0}, {b, b, 0, color, 1, 0}, {a, a, 0, color, 0, 1},
-                             {a, a, 0, color, 0, 1}, {b, b, 0, color, 1, 0}, {b, a, 0, color, 1, 1}};
+        const Vertex v[6] = {{a, b, 0, color, lo, lo, 0, w}, {b, b, 0, color, hi, lo, 0, w},
+                             {a, a, 0, color, lo, hi, 0, w}, {a, a, 0, color, lo, hi, 0, w},
+                             {b, b, 0, color, hi, lo, 0, w}, {b, a, 0, color, hi, hi, 0, w}};
         ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(Vertex)), D3D_OK);
     };
 
-    IDirect3DTexture9* background = nullptr;
+    IDirect3DTexture9* background = make(64, 1, 0, D3DFMT_X8R8G8B8);
+    ASSERT_NE(background, nullptr);
+    fill(background, 0, nullptr, noise(7, 0));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     IDirect3DTexture9* drawn = nullptr;
-    texture(0, 7, background);
+    IDirect3DTexture9* targetSource = nullptr;
+    const RECT part{8, 8, 24, 20};
+    switch (row.texels) {
+    case Texels::NoAlpha:
+        drawn = make(64, 1, 0, D3DFMT_X8R8G8B8);
+        if (drawn) fill(drawn, 0, nullptr, noise(1000, 0));
+        break;
+    case Texels::Opaque:
+    case Texels::Varying:
+        drawn = make(64, 1, 0, D3DFMT_A8R8G8B8);
+        if (drawn) fill(drawn, 0, nullptr, noise(1000, row.texels == Texels::Opaque ? 0xFF000000u : 0));
+        break;
+    case Texels::Relocked:
+    case Texels::SubRectangle:
+        drawn = make(64, 1, 0, D3DFMT_A8R8G8B8);
+        if (!drawn) break;
+        fill(drawn, 0, nullptr, noise(1000, 0xFF000000u));
+        fill(drawn, 0, row.texels == Texels::SubRectangle ? &part : nullptr, noise(2000, 0));
+        break;
+    case Texels::OneTexelInLevel:
+        drawn = make(256, 3, 0, D3DFMT_A8R8G8B8);
+        if (!drawn) break;
+        for (UINT level = 0; level < 3; ++level) fill(drawn, level, nullptr, noise(1000 + level, 0xFF000000u));
+        fill(drawn, 2, &part, [&](int x, int y) {
+            const uint32_t texel = Noise(1002 + uint32_t(y) * 4096 + uint32_t(x)) | 0xFF000000u;
+            return x == 10 && y == 10 ? texel & 0x00FFFFFFu : texel;
+        });
+        break;
+    case Texels::TargetNoAlpha:
+    case Texels::TargetAlpha:
+        drawn = make(64, 1, D3DUSAGE_RENDERTARGET,
+                     row.texels == Texels::TargetAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8);
+        targetSource = make(64, 1, 0, D3DFMT_A8R8G8B8);
+        if (targetSource) fill(targetSource, 0, nullptr, noise(3000, 0));
+        break;
+    }
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    texture(scene.alphaTexture, 1000, drawn);
-    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_NE(drawn, nullptr);
+
     ASSERT_EQ(device->BeginScene(), D3D_OK);
+    if (targetSource) {
+        // The target gets varying alpha where it stores alpha at all.
+        IDirect3DSurface9* target = nullptr;
+        IDirect3DSurface9* back = nullptr;
+        ASSERT_EQ(drawn->GetSurfaceLevel(0, &target), D3D_OK);
+        ASSERT_EQ(device->GetBackBuffer(0, 0, 0, &back), D3D_OK);
+        ASSERT_EQ(device->SetRenderTarget(0, target), D3D_OK);
+        ASSERT_EQ(device->SetTexture(0, targetSource), D3D_OK);
+        quad(0, 0xFFFFFFFF, 0, 1, 1);
+        ASSERT_EQ(device->SetRenderTarget(0, back), D3D_OK);
+        target->Release();
+        back->Release();
+    }
     ASSERT_EQ(device->SetTexture(0, background), D3D_OK);
-    quad(0, 0xFFFFFFFF);
+    quad(0, 0xFFFFFFFF, 0, 1, 1);
     IDirect3DPixelShader9* shader = nullptr;
-    if (scene.pixelShader) {
-        const auto assembled = shader::AssembleShader(scene.pixelShader);
+    if (row.pixelShader) {
+        const auto assembled = shader::AssembleShader(row.pixelShader);
         ASSERT_TRUE(assembled.ok) << assembled.error;
         ASSERT_EQ(device->CreatePixelShader(reinterpret_cast<const DWORD*>(assembled.tokens.data()), &shader,
                                             UINT(assembled.tokens.size())),
                   D3D_OK);
         ASSERT_EQ(device->SetPixelShader(shader), D3D_OK);
     }
+    if (row.stage1 != D3DTOP_DISABLE) {
+        ASSERT_EQ(device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1), D3D_OK);
+        ASSERT_EQ(device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT), D3D_OK);
+        ASSERT_EQ(device->SetTextureStageState(1, D3DTSS_ALPHAOP, row.stage1), D3D_OK);
+        ASSERT_EQ(device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT), D3D_OK);
+        ASSERT_EQ(device->SetTextureStageState(1, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE), D3D_OK);
+    }
+    ASSERT_EQ(device->SetSamplerState(0, D3DSAMP_ADDRESSU, row.addressU), D3D_OK);
+    ASSERT_EQ(device->SetSamplerState(0, D3DSAMP_ADDRESSV, row.addressV), D3D_OK);
+    ASSERT_EQ(device->SetSamplerState(0, D3DSAMP_BORDERCOLOR, row.border), D3D_OK);
+    ASSERT_EQ(device->SetSamplerState(0, D3DSAMP_MINFILTER, row.filter), D3D_OK);
+    ASSERT_EQ(device->SetSamplerState(0, D3DSAMP_MAGFILTER, row.filter), D3D_OK);
+    ASSERT_EQ(device->SetSamplerState(0, D3DSAMP_MIPFILTER, row.mipFilter), D3D_OK);
     ASSERT_EQ(device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE), D3D_OK);
-    ASSERT_EQ(device->SetRenderState(D3DRS_SRCBLEND, scene.src), D3D_OK);
-    ASSERT_EQ(device->SetRenderState(D3DRS_DESTBLEND, scene.dst), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_SRCBLEND, row.src), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_DESTBLEND, row.dst), D3D_OK);
     ASSERT_EQ(device->SetTexture(0, drawn), D3D_OK);
-    quad(0.13f, scene.color);
+    quad(0.13f, row.color, -0.25f, 1.25f, row.w);
     ASSERT_EQ(device->EndScene(), D3D_OK);
     frame.unblended = device->GetCurrentStats().unblendedDraws;
     ASSERT_EQ(device->ReadPixels(nullptr, frame.rgba, nullptr, nullptr), D3D_OK);
@@ -183,25 +212,24 @@ void Draw(const Scene& scene, bool shortcuts, Frame& frame) {
     device->SetPixelShader(nullptr);
     device->SetTexture(0, nullptr);
     if (shader) shader->Release();
-    drawn->Release();
-    background->Release();
+    for (IDirect3DTexture9* t : textures) t->Release();
     declaration->Release();
     EXPECT_EQ(device->Release(), 0u);
     d3d->Release();
 }
 
 TEST(GpuShortcutTest, ShortcutsLeaveEveryPixelAsItIs) {
-    for (const Scene& scene : kScenes) {
-        SCOPED_TRACE(scene.name);
+    for (const SourceAlphaCase& row : test::kSourceAlphaCases) {
+        SCOPED_TRACE(row.name);
         Frame with, without;
-        Draw(scene, true, with);
+        Draw(row, true, with);
         ASSERT_FALSE(HasFatalFailure());
-        Draw(scene, false, without);
+        Draw(row, false, without);
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(with.rgba.size(), 64u * 64u * 4u);
         EXPECT_TRUE(with.rgba == without.rgba);
         EXPECT_EQ(without.unblended, 0u);
-        EXPECT_EQ(with.unblended, scene.unblended ? 1u : 0u);
+        EXPECT_EQ(with.unblended, test::BlendLeftOff(row) ? 1u : 0u);
     }
 }
 

@@ -21,6 +21,7 @@
 #include "platform/gpu/GlPresenter.h"
 #include "platform/gpu/GlProgramCache.h"
 #include "platform/gpu/GlStreamRing.h"
+#include "platform/gpu/SourceAlphaIsOne.h"
 
 namespace wendry::gpu {
 
@@ -120,17 +121,11 @@ private:
     HRESULT StoreConstants(T* table, UINT size, UINT width, UINT start, const T* data, UINT count, uint64_t& version);
     bool RefreshPixelKey();
     HRESULT Submit(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t* data, UINT stride);
-    // What the diffuse colours of a draw's vertices allow: every one white, every alpha 255.
-    struct VertexTraits {
-        bool white = true, opaque = true;
-    };
+    using VertexTraits = VertexColourTraits;
     VertexTraits ScanVertices(const uint8_t* data, UINT count, UINT stride) const;
     void UseTraits(const VertexTraits& traits);
-    // Whether the pixels of the next draw provably leave with alpha 1, so that blending whose
-    // result is then the source colour can be left off (llvmpipe draws unblended quads on a
-    // much faster path, and the pixels are the same).
-    bool SourceAlphaIsOne() const;
-    bool BlendPassesSourceAtAlphaOne() const;
+    // Whether blending can be left off for the next draw (SourceAlphaIsOne.h).
+    bool BlendCanBeLeftOff() const;
     GLint UploadVertices(const uint8_t* data, size_t bytes, UINT stride);
     void DrawArrays(GLenum mode, GLint first, GLsizei count);
 
@@ -186,7 +181,7 @@ private:
     const GlVertexDeclaration* attributeDeclaration_ = nullptr;
     UINT attributeStride_ = 0;
 
-    bool blendOff_ = false;  // blending asked for but left off (SourceAlphaIsOne)
+    bool blendOff_ = false;  // blending asked for but left off (BlendCanBeLeftOff)
     VertexTraits appliedTraits_{};  // of the draw the GL state was applied for
     VertexTraits pendingTraits_{};
 

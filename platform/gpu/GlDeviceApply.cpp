@@ -77,51 +77,18 @@ bool GlDevice::RefreshPixelKey() {
     return true;
 }
 
-bool GlDevice::BlendPassesSourceAtAlphaOne() const {
-    // At source alpha 1, (SRCALPHA or ONE) x source + (INVSRCALPHA or ZERO) x destination is
-    // the source exactly: 8-bit blending multiplies by 255/255 without rounding error.
-    auto passes = [](DWORD src, DWORD dst, DWORD op) {
-        return (src == D3DBLEND_SRCALPHA || src == D3DBLEND_ONE) && (dst == D3DBLEND_INVSRCALPHA || dst == D3DBLEND_ZERO) &&
-               op == D3DBLENDOP_ADD;
-    };
-    const DWORD* rs = renderStates_;
-    if (!passes(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], rs[D3DRS_BLENDOP])) return false;
-    return !rs[D3DRS_SEPARATEALPHABLENDENABLE] ||
-           passes(rs[D3DRS_SRCBLENDALPHA], rs[D3DRS_DESTBLENDALPHA], rs[D3DRS_BLENDOPALPHA]);
-}
-
-bool GlDevice::SourceAlphaIsOne() const {
-    if (pixelShader_) return pixelShader_->Code().alphaOne;
-    // The fixed-function stages, followed for alpha: which arguments are known to be 1.
-    const bool diffuseOne = appliedTraits_.opaque && !vertexShader_;
-    bool current = diffuseOne;
-    for (int s = 0; s < 8; ++s) {
-        const DWORD* ts = stageStates_[s];
-        if (ts[D3DTSS_COLOROP] == D3DTOP_DISABLE || ts[D3DTSS_COLOROP] > D3DTOP_LERP) break;
-        const DWORD op = ts[D3DTSS_ALPHAOP];
-        if (op == D3DTOP_DISABLE || op > D3DTOP_LERP) continue;  // alpha passes through
-        const bool textured = textures_[s] != nullptr;
-        if (!textured && GlStageNeedsTexture(op, ts[D3DTSS_ALPHAARG0], ts[D3DTSS_ALPHAARG1], ts[D3DTSS_ALPHAARG2]))
-            continue;  // an invalid operation passes the current colour
-        auto one = [&](DWORD arg) {
-            if (arg & D3DTA_COMPLEMENT) return false;
-            switch (arg & D3DTA_SELECTMASK) {
-            case D3DTA_DIFFUSE: return diffuseOne;
-            case D3DTA_CURRENT: return current;
-            // Textures without alpha (X8R8G8B8, stored RGB) or with alpha 255 throughout.
-            case D3DTA_TEXTURE: return textured && textures_[s]->AlphaIsOne();
-            case D3DTA_TFACTOR: return (renderStates_[D3DRS_TEXTUREFACTOR] >> 24) == 0xFF;
-            case D3DTA_CONSTANT: return (ts[D3DTSS_CONSTANT] >> 24) == 0xFF;
-            default: return false;
-            }
-        };
-        bool result = false;
-        if (op == D3DTOP_SELECTARG1) result = one(ts[D3DTSS_ALPHAARG1]);
-        else if (op == D3DTOP_SELECTARG2) result = one(ts[D3DTSS_ALPHAARG2]);
-        else if (op == D3DTOP_MODULATE) result = one(ts[D3DTSS_ALPHAARG1]) && one(ts[D3DTSS_ALPHAARG2]);
-        if (ts[D3DTSS_RESULTARG] != D3DTA_TEMP) current = result;
-    }
-    return current;
+bool GlDevice::BlendCanBeLeftOff() const {
+    if (!shortcuts_ || !BlendPassesSourceAtAlphaOne(renderStates_)) return false;
+    SourceAlphaInputs in;
+    in.stages = stageStates_;
+    in.samplers = samplerStates_;
+    in.textureFactor = renderStates_[D3DRS_TEXTUREFACTOR];
+    for (int s = 0; s < 8; ++s) in.textures[s] = StageTexture{textures_[s] != nullptr, textures_[s] && textures_[s]->AlphaIsOne()};
+    in.vertexShader = vertexShader_ != nullptr;
+    in.verticesOpaque = appliedTraits_.opaque;
+    in.pixelShader = pixelShader_ != nullptr;
+    in.pixelShaderWritesOne = pixelShader_ && pixelShader_->Code().alphaOne;
+    return SourceAlphaIsOne(in);
 }
 
 void GlDevice::ApplySamplers() {
@@ -163,7 +130,7 @@ void GlDevice::ApplyState() {
     glDepthRange(viewport_.MinZ, viewport_.MaxZ);
 
     blendOff_ = false;
-    if (rs[D3DRS_ALPHABLENDENABLE] && shortcuts_ && BlendPassesSourceAtAlphaOne() && SourceAlphaIsOne()) {
+    if (rs[D3DRS_ALPHABLENDENABLE] && BlendCanBeLeftOff()) {
         glDisable(GL_BLEND);
         blendOff_ = true;
     } else if (rs[D3DRS_ALPHABLENDENABLE]) {

@@ -74,22 +74,10 @@ void GlDevice::FlushPending() {
 }
 
 GlDevice::VertexTraits GlDevice::ScanVertices(const uint8_t* data, UINT count, UINT stride) const {
-    VertexTraits traits;
     if (!shortcuts_) return VertexTraits{false, false};
     const int offset = declaration_->DiffuseOffset();
-    if (offset < 0) return traits;  // no diffuse colour: the fixed-function default is white
     if (offset == GlVertexDeclaration::kNoColorBytes) return VertexTraits{false, false};
-    const uint8_t* colour = data + offset;
-    uint32_t all = 0xFFFFFFFFu, alphas = 0xFF000000u;
-    for (UINT i = 0; i < count; ++i, colour += stride) {
-        uint32_t value;
-        std::memcpy(&value, colour, sizeof value);
-        all &= value;
-        alphas &= value;
-    }
-    traits.white = all == 0xFFFFFFFFu;
-    traits.opaque = alphas == 0xFF000000u;
-    return traits;
+    return ScanDiffuse(data, count, stride, offset);
 }
 
 void GlDevice::UseTraits(const VertexTraits& traits) {

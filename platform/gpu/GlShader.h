@@ -18,7 +18,7 @@ struct GlShaderCode {
     GLuint shader = 0;    // compiled GL shader object
     std::vector<shader::ShaderInput> inputs;
     std::vector<uint8_t> samplers;
-    bool alphaOne = false;  // a pixel shader that provably writes alpha 1 (GlWritesAlphaOne)
+    bool alphaOne = false;  // a pixel shader that provably writes alpha 1 (PixelShaderWritesAlphaOne)
 };
 
 // Translates and compiles; false (with the reason in error) for a stream the translator rejects
@@ -26,11 +26,6 @@ struct GlShaderCode {
 // (GlRenamePixelUniforms) so they can link with a vertex shader that declares the same names.
 bool CompileShaderCode(shader::Stage stage, const DWORD* tokens, size_t count, uint32_t id, GlShaderCode& code,
                        std::string& error);
-// Whether a pixel shader provably writes 1 to oC0's alpha: straight-line code (no flow control
-// or predication) whose last write to oC0.w moves a constant 1 there from a def, directly or
-// through temporaries. The device leaves blending off for such a shader where blending at
-// source alpha 1 gives the source (the game's bloom and shockwave passes).
-bool GlWritesAlphaOne(const uint32_t* tokens, size_t count);
 // c/ci/cb -> ps_c/ps_ci/ps_cb, whole identifiers only.
 std::string GlRenamePixelUniforms(const std::string& glsl);
 

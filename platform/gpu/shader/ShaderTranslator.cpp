@@ -10,8 +10,11 @@
 namespace wendry::shader {
 
 TranslatedShader TranslateShader(const uint32_t* tokens, size_t count) {
+    return TranslateShader(DecodeShader(tokens, count));
+}
+
+TranslatedShader TranslateShader(const DecodedShader& d) {
     TranslatedShader out;
-    const DecodedShader d = DecodeShader(tokens, count);
     out.stage = d.stage;
     out.major = d.major;
     out.minor = d.minor;

@@ -42,6 +42,7 @@
 namespace wendry::shader {
 
 enum class Stage : uint8_t { Vertex, Pixel };
+struct DecodedShader;
 
 struct ShaderInput {
     uint8_t usage = 0;       // D3DDECLUSAGE_* value
@@ -63,5 +64,7 @@ struct TranslatedShader {
 
 // Parses and validates a token stream of at most `count` 32-bit words; never reads beyond it.
 TranslatedShader TranslateShader(const uint32_t* tokens, size_t count);
+// The same from a stream already decoded (DecodeShader), for callers that also analyse it.
+TranslatedShader TranslateShader(const DecodedShader& decoded);
 
 }  // namespace wendry::shader
