@@ -137,6 +137,76 @@ TEST_F(ShaderScene, SpritesAreLitByTheShipAndBulletLights) {
     EXPECT_EQ(test::GpuTestRender::Pixel(left, kW, 300, 400), test::GpuTestRender::Pixel(flat, kW, 300, 400));
 }
 
+// Direct3D's alpha test applies after a pixel shader too: the lit sprites drawn with each
+// comparison against one reference keep, pixel for pixel, either what they draw without the
+// test or the background, and a comparison and its opposite split the sprites between them.
+TEST_F(ShaderScene, AlphaTestAppliesAfterThePixelShader) {
+    TTirraShader shader(&gpu.render);
+    shader.LoadShaders("data\\shader\\vs_normalspecular.bin", "data\\shader\\ps_normalspecular.bin");
+    ASSERT_NE(shader.VertexShader, nullptr);
+    ASSERT_NE(shader.PixelShader, nullptr);
+    TTirraTexture ship(&gpu.render);
+    ship.LoadFromFile(0, "data\\texture\\ship.tga", 64, 64, -1);
+    ship.LoadFromFile(1, "data\\texture\\ship_n.tga", 64, 64, -1);
+    ship.LoadFromFile(2, "data\\texture\\ship.tga", 64, 64, -1);
+    const float light[4] = {-100, 0, 0.2f, 0};
+    IDirect3DDevice9* device = gpu.render.Device;
+    constexpr uint32_t kBackground = 0xFF000010;
+    auto frame = [&](bool test, DWORD func) {
+        gpu.Clear(kBackground);
+        EXPECT_EQ(device->SetRenderState(D3DRS_ALPHATESTENABLE, test), D3D_OK);
+        EXPECT_EQ(device->SetRenderState(D3DRS_ALPHAREF, 0x80), D3D_OK);
+        EXPECT_EQ(device->SetRenderState(D3DRS_ALPHAFUNC, func), D3D_OK);
+        gpu.render.SetBlendMode(bmSrcAlpha);
+        Lights(512, light, light);
+        shader.SetShaderState(true);
+        for (int k = 0; k < 4; ++k) ship.DrawRot(212 + 200 * k, 384, 0.3 * k, 2.0, 0xFFFFFFFF);
+        shader.SetShaderState(false);
+        auto rgba = gpu.ReadBack();
+        EXPECT_EQ(device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE), D3D_OK);
+        return rgba;
+    };
+    const auto full = frame(false, D3DCMP_ALWAYS);
+    ASSERT_EQ(full.size(), size_t(kW) * kH * 4);
+    auto drawn = [&](const std::vector<uint8_t>& rgba) {
+        size_t count = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) count += GpuTestRender::Pixel(rgba, kW, x, y) != kBackground;
+        return count;
+    };
+    const size_t covered = drawn(full);
+    ASSERT_GT(covered, 4000u);
+
+    EXPECT_TRUE(frame(true, D3DCMP_ALWAYS) == full);
+    EXPECT_EQ(drawn(frame(true, D3DCMP_NEVER)), 0u);
+    struct Split {
+        DWORD func, opposite;
+    };
+    const Split splits[] = {{D3DCMP_GREATER, D3DCMP_LESSEQUAL}, {D3DCMP_GREATEREQUAL, D3DCMP_LESS},
+                            {D3DCMP_EQUAL, D3DCMP_NOTEQUAL}};
+    for (const Split& split : splits) {
+        SCOPED_TRACE(split.func);
+        const auto kept = frame(true, split.func);
+        const auto rest = frame(true, split.opposite);
+        ASSERT_EQ(kept.size(), full.size());
+        ASSERT_EQ(rest.size(), full.size());
+        size_t wrong = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const uint32_t f = GpuTestRender::Pixel(full, kW, x, y), a = GpuTestRender::Pixel(kept, kW, x, y),
+                               b = GpuTestRender::Pixel(rest, kW, x, y);
+                // Exactly one of the two draws the pixel as the untested frame does.
+                const bool one = (a == f && b == kBackground) || (b == f && a == kBackground);
+                wrong += !one;
+            }
+        EXPECT_EQ(wrong, 0u);
+        if (split.func != D3DCMP_EQUAL) {
+            EXPECT_GT(drawn(kept), 1000u);
+            EXPECT_GT(drawn(rest), 1000u);
+        }
+    }
+}
+
 // Bright parts glow beyond their edges; mid-tones stay exactly as they were.
 TEST_F(ShaderScene, BloomGlowsAroundBrightPartsOnly) {
     TTirraShader bloom(&gpu.render);

@@ -203,6 +203,10 @@ void GlDevice::ApplyState() {
             glUniform4fv(program->stageConstant, 8, &constants[0][0]);
         }
         if (program->alphaRef >= 0) glUniform1f(program->alphaRef, float(rs[D3DRS_ALPHAREF] & 0xFF));
+        // A translated pixel shader's alpha test (GlAlphaTest.h); ALWAYS when it is off.
+        if (program->alphaFunc >= 0)
+            glUniform1i(program->alphaFunc, rs[D3DRS_ALPHATESTENABLE] ? GLint(std::min<DWORD>(rs[D3DRS_ALPHAFUNC], 8))
+                                                                      : GLint(D3DCMP_ALWAYS));
         if (program->vsVersion != vsVersion_) {
             if (program->vsC >= 0) glUniform4fv(program->vsC, 256, &vsConstF_[0][0]);
             if (program->vsCi >= 0) glUniform4iv(program->vsCi, 16, &vsConstI_[0][0]);

@@ -115,6 +115,7 @@ GlProgram* GlProgramCache::Get(const GlShaderCode* vertex, const GlShaderCode* p
             program.tfactor = glGetUniformLocation(name, "u_TFactor");
             program.stageConstant = glGetUniformLocation(name, "u_StageConstant");
             program.alphaRef = glGetUniformLocation(name, "u_AlphaRef");
+            program.alphaFunc = glGetUniformLocation(name, "u_AlphaFunc");
             program.vsC = glGetUniformLocation(name, "c");
             program.vsCi = glGetUniformLocation(name, "ci");
             program.vsCb = glGetUniformLocation(name, "cb");

@@ -18,7 +18,7 @@ struct GlProgram {
     GLuint name = 0;  // 0 when linking failed: draws with it are skipped
     bool fixedVertex = false;
     GLint transform = -1, posFixup = -1;
-    GLint tfactor = -1, stageConstant = -1, alphaRef = -1;
+    GLint tfactor = -1, stageConstant = -1, alphaRef = -1, alphaFunc = -1;
     GLint vsC = -1, vsCi = -1, vsCb = -1, psC = -1, psCi = -1, psCb = -1;
     uint64_t transformVersion = ~0ull, vsVersion = ~0ull, psVersion = ~0ull;
 };

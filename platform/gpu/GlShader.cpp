@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/gpu/GlAlphaTest.h"
 #include "platform/gpu/GlDevice.h"
 #include "platform/gpu/SourceAlphaIsOne.h"
 #include "platform/gpu/shader/ShaderBytecode.h"
@@ -48,7 +49,7 @@ bool CompileShaderCode(shader::Stage stage, const DWORD* tokens, size_t count, u
         error = "a shader of the other kind";
         return false;
     }
-    const std::string source = stage == shader::Stage::Pixel ? GlRenamePixelUniforms(translated.glsl) : translated.glsl;
+    const std::string source = stage == shader::Stage::Pixel ? GlAddAlphaTest(GlRenamePixelUniforms(translated.glsl)) : translated.glsl;
     const GLuint object = glCreateShader(stage == shader::Stage::Pixel ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER);
     const char* text = source.c_str();
     glShaderSource(object, 1, &text, nullptr);
