@@ -27,8 +27,6 @@ void ReleaseDevice(GlDevice* device) { device->Release(); }
 
 namespace {
 
-constexpr size_t kStagingBytes = 1u << 20;  // merged vertices per GL draw (17 000 sprite vertices)
-
 constexpr D3DMATRIX Identity() {
     D3DMATRIX m{};
     m._11 = m._22 = m._33 = m._44 = 1.0f;
@@ -76,33 +74,34 @@ bool GlDevice::Initialize(HWND window, const D3DPRESENT_PARAMETERS& params, DWOR
         SDL_Log("GL device: OpenGL %d.%d is below 3.3", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
         return false;
     }
-    width_ = params.BackBufferWidth;
-    height_ = params.BackBufferHeight;
+    back_.width = params.BackBufferWidth;
+    back_.height = params.BackBufferHeight;
     const D3DWENDRY_OPTIONS options = GetWendryDeviceOptions();
 
     // The back buffer: X8R8G8B8 colour (stored without alpha) and a 16-bit depth buffer.
-    glGenTextures(1, &backTexture_);
-    glBindTexture(GL_TEXTURE_2D, backTexture_);
+    glGenTextures(1, &back_.texture);
+    glBindTexture(GL_TEXTURE_2D, back_.texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, GLsizei(width_), GLsizei(height_), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    glGenRenderbuffers(1, &depthBuffer_);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, GLsizei(width_), GLsizei(height_));
-    glGenFramebuffers(1, &backFramebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, backFramebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backTexture_, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, GLsizei(back_.width), GLsizei(back_.height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    glGenRenderbuffers(1, &back_.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, back_.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, GLsizei(back_.width), GLsizei(back_.height));
+    glGenFramebuffers(1, &back_.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, back_.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, back_.texture, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, back_.depth);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
     glClearColor(0, 0, 0, 1);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    backBuffer_ = std::make_unique<GlSurface>(this, nullptr, backFramebuffer_, width_, height_, D3DFMT_X8R8G8B8);
+    back_.surface =
+        std::make_unique<GlSurface>(this, nullptr, back_.framebuffer, back_.width, back_.height, D3DFMT_X8R8G8B8);
 
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     streams_.Initialize();
     glGenSamplers(8, samplers_);
-    staging_.resize(kStagingBytes);
     if (!programs_.Initialize()) return false;
 
     // Shader support needs the translator and this driver compiling what it produces.
@@ -110,8 +109,8 @@ bool GlDevice::Initialize(HWND window, const D3DPRESENT_PARAMETERS& params, DWOR
     shortcuts_ = options.shortcuts;
 
     SetDefaults();
-    renderTarget_ = backBuffer_.get();
-    renderStates_[D3DRS_ZENABLE] = params.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
+    d3d_.renderTarget = back_.surface.get();
+    d3d_.renderStates[D3DRS_ZENABLE] = params.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
 
     // Vsync when the system gives it; otherwise (or when swaps turn out not to wait) Present
     // paces itself to the display's refresh rate.
@@ -120,9 +119,9 @@ bool GlDevice::Initialize(HWND window, const D3DPRESENT_PARAMETERS& params, DWOR
 }
 
 void GlDevice::SetDefaults() {
-    world_ = view_ = projection_ = combined_ = Identity();
-    viewport_ = D3DVIEWPORT9{0, 0, width_, height_, 0.0f, 1.0f};
-    DWORD* rs = renderStates_;
+    d3d_.world = d3d_.view = d3d_.projection = d3d_.combined = Identity();
+    d3d_.viewport = D3DVIEWPORT9{0, 0, back_.width, back_.height, 0.0f, 1.0f};
+    DWORD* rs = d3d_.renderStates;
     rs[D3DRS_ZENABLE] = D3DZB_FALSE;
     rs[D3DRS_FILLMODE] = D3DFILL_SOLID;
     rs[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
@@ -144,14 +143,14 @@ void GlDevice::SetDefaults() {
     rs[D3DRS_DESTBLENDALPHA] = D3DBLEND_ZERO;
     rs[D3DRS_BLENDOPALPHA] = D3DBLENDOP_ADD;
     for (DWORD s = 0; s < 8; ++s) {
-        DWORD* ts = stageStates_[s];
+        DWORD* ts = d3d_.stageStates[s];
         ts[D3DTSS_COLOROP] = s == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
         ts[D3DTSS_ALPHAOP] = s == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
         ts[D3DTSS_COLORARG1] = ts[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
         ts[D3DTSS_COLORARG2] = ts[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
         ts[D3DTSS_COLORARG0] = ts[D3DTSS_ALPHAARG0] = ts[D3DTSS_RESULTARG] = D3DTA_CURRENT;
         ts[D3DTSS_TEXCOORDINDEX] = s;
-        DWORD* ss = samplerStates_[s];
+        DWORD* ss = d3d_.samplerStates[s];
         ss[D3DSAMP_ADDRESSU] = ss[D3DSAMP_ADDRESSV] = ss[D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
         ss[D3DSAMP_MAGFILTER] = ss[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
         ss[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
@@ -162,21 +161,21 @@ void GlDevice::SetDefaults() {
 GlDevice::~GlDevice() {
     if (!context_) return;
     MakeCurrent();
-    for (auto*& texture : textures_) Rebind<GlTexture>(texture, nullptr);
-    if (renderTarget_) renderTarget_->Unbind();
-    renderTarget_ = nullptr;
-    Rebind<GlVertexBuffer>(stream_, nullptr);
-    Rebind<GlVertexDeclaration>(declaration_, nullptr);
-    Rebind<GlVertexShader>(vertexShader_, nullptr);
-    Rebind<GlPixelShader>(pixelShader_, nullptr);
+    for (auto*& texture : d3d_.textures) Rebind<GlTexture>(texture, nullptr);
+    if (d3d_.renderTarget) d3d_.renderTarget->Unbind();
+    d3d_.renderTarget = nullptr;
+    Rebind<GlVertexBuffer>(d3d_.stream, nullptr);
+    Rebind<GlVertexDeclaration>(d3d_.declaration, nullptr);
+    Rebind<GlVertexShader>(d3d_.vertexShader, nullptr);
+    Rebind<GlPixelShader>(d3d_.pixelShader, nullptr);
     programs_.Clear();
     glDeleteSamplers(8, samplers_);
     feedback_.Destroy();
     streams_.Destroy();
     glDeleteVertexArrays(1, &vao_);
-    glDeleteFramebuffers(1, &backFramebuffer_);
-    glDeleteRenderbuffers(1, &depthBuffer_);
-    glDeleteTextures(1, &backTexture_);
+    glDeleteFramebuffers(1, &back_.framebuffer);
+    glDeleteRenderbuffers(1, &back_.depth);
+    glDeleteTextures(1, &back_.texture);
     SDL_GL_MakeCurrent(window_->Native(), nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
 }
@@ -197,13 +196,13 @@ void GlDevice::MakeCurrent() {
 
 void GlDevice::ForgetShader(uint32_t id) {
     programs_.Forget(id);
-    program_ = nullptr;
-    dirty_ = true;
+    gl_.program = nullptr;
+    gl_.dirty = true;
 }
 
 void GlDevice::StateChanged() {
     FlushPending();
-    dirty_ = true;
+    gl_.dirty = true;
     ++stats_.stateChanges;
 }
 
@@ -214,14 +213,14 @@ HRESULT GlDevice::GetDeviceCaps(D3DCAPS9* caps) {
 }
 
 HRESULT GlDevice::BeginScene() {
-    if (inScene_) return D3DERR_INVALIDCALL;
-    inScene_ = true;
+    if (d3d_.inScene) return D3DERR_INVALIDCALL;
+    d3d_.inScene = true;
     return D3D_OK;
 }
 
 HRESULT GlDevice::EndScene() {
-    if (!inScene_) return D3DERR_INVALIDCALL;
-    inScene_ = false;
+    if (!d3d_.inScene) return D3DERR_INVALIDCALL;
+    d3d_.inScene = false;
     FlushPending();
     return D3D_OK;
 }
@@ -232,8 +231,8 @@ HRESULT GlDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND des
         return D3DERR_INVALIDCALL;
     FlushPending();
     MakeCurrent();
-    presenter_.Present(backFramebuffer_, width_, height_);
-    dirty_ = true;  // the presenter bound other framebuffers
+    presenter_.Present(back_.framebuffer, back_.width, back_.height);
+    gl_.dirty = true;  // the presenter bound other framebuffers
     lastStats_ = stats_;
     stats_ = D3DWENDRY_STATS{};
     return D3D_OK;
@@ -255,8 +254,8 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
     if (flags & D3DCLEAR_TARGET) mask |= GL_COLOR_BUFFER_BIT;
     if (flags & D3DCLEAR_ZBUFFER) mask |= GL_DEPTH_BUFFER_BIT;
     glEnable(GL_SCISSOR_TEST);
-    const LONG vx1 = LONG(viewport_.X), vy1 = LONG(viewport_.Y);
-    const LONG vx2 = vx1 + LONG(viewport_.Width), vy2 = vy1 + LONG(viewport_.Height);
+    const LONG vx1 = LONG(d3d_.viewport.X), vy1 = LONG(d3d_.viewport.Y);
+    const LONG vx2 = vx1 + LONG(d3d_.viewport.Width), vy2 = vy1 + LONG(d3d_.viewport.Height);
     auto clearRect = [&](LONG x1, LONG y1, LONG x2, LONG y2) {
         x1 = std::max(x1, vx1), y1 = std::max(y1, vy1), x2 = std::min(x2, vx2), y2 = std::min(y2, vy2);
         if (x2 <= x1 || y2 <= y1) return;
@@ -269,29 +268,29 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
     else
         for (DWORD i = 0; i < count; ++i) clearRect(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
     glDisable(GL_SCISSOR_TEST);
-    dirty_ = true;
+    gl_.dirty = true;
     return D3D_OK;
 }
 
 HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
     if (!matrix) return D3DERR_INVALIDCALL;
-    D3DMATRIX* target = state == D3DTS_WORLD ? &world_ : state == D3DTS_VIEW ? &view_
-                        : state == D3DTS_PROJECTION ? &projection_ : nullptr;
+    D3DMATRIX* target = state == D3DTS_WORLD ? &d3d_.world : state == D3DTS_VIEW ? &d3d_.view
+                        : state == D3DTS_PROJECTION ? &d3d_.projection : nullptr;
     if (!target) return state >= D3DTS_TEXTURE0 && state < D3DTS_TEXTURE0 + 8 ? D3D_OK : D3DERR_INVALIDCALL;
     if (std::memcmp(target, matrix, sizeof *matrix) == 0) return D3D_OK;
     StateChanged();
     *target = *matrix;
-    combined_ = Multiply(Multiply(world_, view_), projection_);
-    ++transformVersion_;
+    d3d_.combined = Multiply(Multiply(d3d_.world, d3d_.view), d3d_.projection);
+    ++d3d_.transformVersion;
     return D3D_OK;
 }
 
 HRESULT GlDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
     if (!matrix) return D3DERR_INVALIDCALL;
     switch (state) {
-    case D3DTS_WORLD: *matrix = world_; return D3D_OK;
-    case D3DTS_VIEW: *matrix = view_; return D3D_OK;
-    case D3DTS_PROJECTION: *matrix = projection_; return D3D_OK;
+    case D3DTS_WORLD: *matrix = d3d_.world; return D3D_OK;
+    case D3DTS_VIEW: *matrix = d3d_.view; return D3D_OK;
+    case D3DTS_PROJECTION: *matrix = d3d_.projection; return D3D_OK;
     default:
         if (state >= D3DTS_TEXTURE0 && state < D3DTS_TEXTURE0 + 8) {
             *matrix = Identity();
@@ -303,62 +302,63 @@ HRESULT GlDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
 
 HRESULT GlDevice::SetViewport(const D3DVIEWPORT9* viewport) {
     if (!viewport || viewport->Width == 0 || viewport->Height == 0 ||
-        viewport->X + viewport->Width > renderTarget_->Width() || viewport->Y + viewport->Height > renderTarget_->Height())
+        viewport->X + viewport->Width > d3d_.renderTarget->Width() ||
+        viewport->Y + viewport->Height > d3d_.renderTarget->Height())
         return D3DERR_INVALIDCALL;
-    if (std::memcmp(viewport, &viewport_, sizeof viewport_) == 0) return D3D_OK;
+    if (std::memcmp(viewport, &d3d_.viewport, sizeof d3d_.viewport) == 0) return D3D_OK;
     StateChanged();
-    viewport_ = *viewport;
+    d3d_.viewport = *viewport;
     return D3D_OK;
 }
 
 HRESULT GlDevice::GetViewport(D3DVIEWPORT9* viewport) {
     if (!viewport) return D3DERR_INVALIDCALL;
-    *viewport = viewport_;
+    *viewport = d3d_.viewport;
     return D3D_OK;
 }
 
 HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
     if (!KnownRenderState(state)) return D3DERR_INVALIDCALL;
-    if (renderStates_[state] == value) return D3D_OK;
+    if (d3d_.renderStates[state] == value) return D3D_OK;
     StateChanged();
-    renderStates_[state] = value;
-    if (state == D3DRS_ALPHATESTENABLE || state == D3DRS_ALPHAFUNC) pixelKeyDirty_ = true;
+    d3d_.renderStates[state] = value;
+    if (state == D3DRS_ALPHATESTENABLE || state == D3DRS_ALPHAFUNC) gl_.pixelKeyDirty = true;
     return D3D_OK;
 }
 
 HRESULT GlDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
     if (!value || !KnownRenderState(state)) return D3DERR_INVALIDCALL;
-    *value = renderStates_[state];
+    *value = d3d_.renderStates[state];
     return D3D_OK;
 }
 
 HRESULT GlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
     if (stage >= 8 || !KnownStageState(type)) return D3DERR_INVALIDCALL;
-    if (stageStates_[stage][type] == value) return D3D_OK;
+    if (d3d_.stageStates[stage][type] == value) return D3D_OK;
     StateChanged();
-    stageStates_[stage][type] = value;
-    pixelKeyDirty_ = true;
+    d3d_.stageStates[stage][type] = value;
+    gl_.pixelKeyDirty = true;
     return D3D_OK;
 }
 
 HRESULT GlDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
     if (!value || stage >= 8 || !KnownStageState(type)) return D3DERR_INVALIDCALL;
-    *value = stageStates_[stage][type];
+    *value = d3d_.stageStates[stage][type];
     return D3D_OK;
 }
 
 HRESULT GlDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
     if (sampler >= 8 || type < D3DSAMP_ADDRESSU || type > D3DSAMP_SRGBTEXTURE) return D3DERR_INVALIDCALL;
-    if (samplerStates_[sampler][type] == value) return D3D_OK;
+    if (d3d_.samplerStates[sampler][type] == value) return D3D_OK;
     StateChanged();
-    samplerStates_[sampler][type] = value;
-    samplersDirty_ = true;
+    d3d_.samplerStates[sampler][type] = value;
+    gl_.samplersDirty = true;
     return D3D_OK;
 }
 
 HRESULT GlDevice::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) {
     if (!value || sampler >= 8 || type < D3DSAMP_ADDRESSU || type > D3DSAMP_SRGBTEXTURE) return D3DERR_INVALIDCALL;
-    *value = samplerStates_[sampler][type];
+    *value = d3d_.samplerStates[sampler][type];
     return D3D_OK;
 }
 
@@ -366,26 +366,26 @@ HRESULT GlDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
     if (stage >= 8) return D3DERR_INVALIDCALL;
     GlTexture* gl = As<GlTexture>(texture);
     if (texture && (!gl || gl->Owner() != this)) return D3DERR_INVALIDCALL;
-    if (textures_[stage] == gl) return D3D_OK;
+    if (d3d_.textures[stage] == gl) return D3D_OK;
     FlushPending();
     ++stats_.stateChanges;
     // Swapping one texture for another of the same kind (both opaque or both not, and neither
     // the current target) changes nothing but the binding: sprites alternating between
     // textures then cost a bind per draw, not the whole state.
-    const GlTexture* old = textures_[stage];
-    const GlTexture* target = renderTarget_->Container();
+    const GlTexture* old = d3d_.textures[stage];
+    const GlTexture* target = d3d_.renderTarget->Container();
     if (old && gl && old->AlphaIsOne() == gl->AlphaIsOne() && old != target && gl != target)
-        texturesDirty_ = true;
+        gl_.texturesDirty = true;
     else
-        dirty_ = true;
-    if (!old != !gl) pixelKeyDirty_ = true;
-    Rebind(textures_[stage], gl);
+        gl_.dirty = true;
+    if (!old != !gl) gl_.pixelKeyDirty = true;
+    Rebind(d3d_.textures[stage], gl);
     return D3D_OK;
 }
 
 HRESULT GlDevice::GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) {
     if (!texture || stage >= 8) return D3DERR_INVALIDCALL;
-    *texture = textures_[stage];
+    *texture = d3d_.textures[stage];
     if (*texture) (*texture)->AddRef();
     return D3D_OK;
 }
@@ -404,17 +404,17 @@ HRESULT GlDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usag
 HRESULT GlDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
     if (index != 0 || !surface) return D3DERR_INVALIDCALL;
     GlSurface* gl = As<GlSurface>(surface);
-    if (!gl || (gl != backBuffer_.get() && (!gl->Container() || gl->Container()->Owner() != this)))
+    if (!gl || (gl != back_.surface.get() && (!gl->Container() || gl->Container()->Owner() != this)))
         return D3DERR_INVALIDCALL;
     // Direct3D resets the viewport to the whole new target even when the target is unchanged.
     const D3DVIEWPORT9 full{0, 0, gl->Width(), gl->Height(), 0.0f, 1.0f};
-    if (gl == renderTarget_ && std::memcmp(&full, &viewport_, sizeof full) == 0) return D3D_OK;
+    if (gl == d3d_.renderTarget && std::memcmp(&full, &d3d_.viewport, sizeof full) == 0) return D3D_OK;
     StateChanged();
     gl->Bind();
-    GlSurface* old = renderTarget_;
-    renderTarget_ = gl;
+    GlSurface* old = d3d_.renderTarget;
+    d3d_.renderTarget = gl;
     old->Unbind();
-    viewport_ = full;
+    d3d_.viewport = full;
     return D3D_OK;
 }
 
@@ -422,8 +422,8 @@ HRESULT GlDevice::GetRenderTarget(DWORD index, IDirect3DSurface9** surface) {
     if (!surface) return D3DERR_INVALIDCALL;
     *surface = nullptr;
     if (index != 0) return D3DERR_NOTFOUND;
-    renderTarget_->AddRef();
-    *surface = renderTarget_;
+    d3d_.renderTarget->AddRef();
+    *surface = d3d_.renderTarget;
     return D3D_OK;
 }
 
@@ -431,8 +431,8 @@ HRESULT GlDevice::GetBackBuffer(UINT swapChain, UINT index, DWORD, IDirect3DSurf
     if (!surface) return D3DERR_INVALIDCALL;
     *surface = nullptr;
     if (swapChain != 0 || index != 0) return D3DERR_INVALIDCALL;
-    backBuffer_->AddRef();
-    *surface = backBuffer_.get();
+    back_.surface->AddRef();
+    *surface = back_.surface.get();
     return D3D_OK;
 }
 
@@ -449,11 +449,11 @@ HRESULT GlDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, U
     if (stream != 0) return D3DERR_INVALIDCALL;
     GlVertexBuffer* gl = As<GlVertexBuffer>(buffer);
     if (buffer && (!gl || gl->Owner() != this)) return D3DERR_INVALIDCALL;
-    if (gl == stream_ && offset == streamOffset_ && stride == streamStride_) return D3D_OK;
+    if (gl == d3d_.stream && offset == d3d_.streamOffset && stride == d3d_.streamStride) return D3D_OK;
     StateChanged();
-    Rebind(stream_, gl);
-    streamOffset_ = offset;
-    streamStride_ = stride;
+    Rebind(d3d_.stream, gl);
+    d3d_.streamOffset = offset;
+    d3d_.streamStride = stride;
     return D3D_OK;
 }
 
@@ -466,17 +466,17 @@ HRESULT GlDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDi
 HRESULT GlDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) {
     GlVertexDeclaration* gl = As<GlVertexDeclaration>(declaration);
     if (declaration && (!gl || gl->Owner() != this)) return D3DERR_INVALIDCALL;
-    if (gl == declaration_) return D3D_OK;
+    if (gl == d3d_.declaration) return D3D_OK;
     StateChanged();
-    pixelKeyDirty_ = true;  // the vertex colours' types
-    Rebind(declaration_, gl);
+    gl_.pixelKeyDirty = true;  // the vertex colours' types
+    Rebind(d3d_.declaration, gl);
     return D3D_OK;
 }
 
 HRESULT GlDevice::GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration) {
     if (!declaration) return D3DERR_INVALIDCALL;
-    *declaration = declaration_;
-    if (declaration_) declaration_->AddRef();
+    *declaration = d3d_.declaration;
+    if (d3d_.declaration) d3d_.declaration->AddRef();
     return D3D_OK;
 }
 HRESULT GlDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader, UINT tokenCount) {
@@ -514,33 +514,33 @@ HRESULT GlDevice::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9
 HRESULT GlDevice::SetVertexShader(IDirect3DVertexShader9* shader) {
     GlVertexShader* gl = As<GlVertexShader>(shader);
     if (shader && (!gl || gl->Owner() != this)) return D3DERR_INVALIDCALL;
-    if (gl == vertexShader_) return D3D_OK;
+    if (gl == d3d_.vertexShader) return D3D_OK;
     StateChanged();
-    if (!vertexShader_ != !gl) pixelKeyDirty_ = true;  // the vertex colours' range and source
-    Rebind(vertexShader_, gl);
+    if (!d3d_.vertexShader != !gl) gl_.pixelKeyDirty = true;  // the vertex colours' range and source
+    Rebind(d3d_.vertexShader, gl);
     return D3D_OK;
 }
 
 HRESULT GlDevice::GetVertexShader(IDirect3DVertexShader9** shader) {
     if (!shader) return D3DERR_INVALIDCALL;
-    *shader = vertexShader_;
-    if (vertexShader_) vertexShader_->AddRef();
+    *shader = d3d_.vertexShader;
+    if (d3d_.vertexShader) d3d_.vertexShader->AddRef();
     return D3D_OK;
 }
 
 HRESULT GlDevice::SetPixelShader(IDirect3DPixelShader9* shader) {
     GlPixelShader* gl = As<GlPixelShader>(shader);
     if (shader && (!gl || gl->Owner() != this)) return D3DERR_INVALIDCALL;
-    if (gl == pixelShader_) return D3D_OK;
+    if (gl == d3d_.pixelShader) return D3D_OK;
     StateChanged();
-    Rebind(pixelShader_, gl);
+    Rebind(d3d_.pixelShader, gl);
     return D3D_OK;
 }
 
 HRESULT GlDevice::GetPixelShader(IDirect3DPixelShader9** shader) {
     if (!shader) return D3DERR_INVALIDCALL;
-    *shader = pixelShader_;
-    if (pixelShader_) pixelShader_->AddRef();
+    *shader = d3d_.pixelShader;
+    if (d3d_.pixelShader) d3d_.pixelShader->AddRef();
     return D3D_OK;
 }
 
@@ -558,21 +558,21 @@ HRESULT GlDevice::StoreConstants(T* table, UINT size, UINT width, UINT start, co
 }
 
 HRESULT GlDevice::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
-    return StoreConstants(&vsConstF_[0][0], 256, 4, start, data, count, vsVersion_);
+    return StoreConstants(&constants_.vsF[0][0], 256, 4, start, data, count, constants_.vsVersion);
 }
 HRESULT GlDevice::SetVertexShaderConstantI(UINT start, const int* data, UINT count) {
-    return StoreConstants(&vsConstI_[0][0], 16, 4, start, data, count, vsVersion_);
+    return StoreConstants(&constants_.vsI[0][0], 16, 4, start, data, count, constants_.vsVersion);
 }
 HRESULT GlDevice::SetVertexShaderConstantB(UINT start, const BOOL* data, UINT count) {
-    return StoreConstants(vsConstB_, 16, 1, start, data, count, vsVersion_);
+    return StoreConstants(constants_.vsB, 16, 1, start, data, count, constants_.vsVersion);
 }
 HRESULT GlDevice::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
-    return StoreConstants(&psConstF_[0][0], 32, 4, start, data, count, psVersion_);
+    return StoreConstants(&constants_.psF[0][0], 32, 4, start, data, count, constants_.psVersion);
 }
 HRESULT GlDevice::SetPixelShaderConstantI(UINT start, const int* data, UINT count) {
-    return StoreConstants(&psConstI_[0][0], 16, 4, start, data, count, psVersion_);
+    return StoreConstants(&constants_.psI[0][0], 16, 4, start, data, count, constants_.psVersion);
 }
 HRESULT GlDevice::SetPixelShaderConstantB(UINT start, const BOOL* data, UINT count) {
-    return StoreConstants(psConstB_, 16, 1, start, data, count, psVersion_);
+    return StoreConstants(constants_.psB, 16, 1, start, data, count, constants_.psVersion);
 }
 }  // namespace wendry::gpu

@@ -2,8 +2,8 @@
 // The Direct3D 9 device on OpenGL 3.3 core (internal to platform/gpu; the engine sees only
 // D3D9.h). It keeps the Direct3D state in plain arrays and applies it to GL lazily, when a draw
 // actually reaches GL:
-//  * Consecutive list draws under unchanged state are merged: vertices are copied into one
-//    staging area and drawn with one GL call when the state changes or the frame ends.
+//  * Consecutive list draws under unchanged state are merged (GlDrawBatch) and drawn with one
+//    GL call when the state changes or the frame ends.
 //  * Vertex data reaches GL through a few reused stream buffers (GlStreamRing).
 //  * Nothing is allocated per draw or per frame once the programs of a scene are linked.
 // Conventions reproduced: the back buffer is an off-screen framebuffer presented scaled to the
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/gpu/D3D9.h"
+#include "platform/gpu/GlDrawBatch.h"
 #include "platform/gpu/GlFeedbackCopy.h"
 #include "platform/gpu/GlFixedFunction.h"
 #include "platform/gpu/GlPresenter.h"
@@ -96,12 +97,12 @@ public:
 
     // For the device's own objects.
     void MakeCurrent();
-    GLuint DepthBuffer() const { return depthBuffer_; }
-    UINT BackBufferWidth() const { return width_; }
-    UINT BackBufferHeight() const { return height_; }
+    GLuint DepthBuffer() const { return back_.depth; }
+    UINT BackBufferWidth() const { return back_.width; }
+    UINT BackBufferHeight() const { return back_.height; }
     // A resource changed GL bindings behind the device's back (a texture upload, a framebuffer
     // made, a texture deleted): every binding is made again before the next draw.
-    void InvalidateBindings() { dirty_ = true; }
+    void InvalidateBindings() { gl_.dirty = true; }
     // Draws the merged vertices waiting for GL.
     void FlushPending();
     void CountTextureUpload() { ++stats_.textureUploads; }
@@ -113,88 +114,107 @@ private:
     bool Initialize(HWND window, const D3DPRESENT_PARAMETERS& params, DWORD flags);
     void SetDefaults();
     void StateChanged();
+    template <class T>
+    HRESULT StoreConstants(T* table, UINT size, UINT width, UINT start, const T* data, UINT count, uint64_t& version);
+
+    // Applying the state to GL before a draw (GlDeviceApply.cpp), step by step.
     void ApplyState();
+    void ApplyTargetAndViewport();
+    void ApplyBlending();
+    void ApplyRasterState();  // culling, depth, colour mask, fill mode
+    GlProgram& UseProgram();
+    void UploadUniforms(GlProgram& program);
+    void UploadShaderConstants(GlProgram& program);
+    void ApplySamplersAndTextures();
     void ApplySamplers();
     void BindTextures();
     void SetupAttributes(UINT stride);
-    template <class T>
-    HRESULT StoreConstants(T* table, UINT size, UINT width, UINT start, const T* data, UINT count, uint64_t& version);
     bool RefreshPixelKey();
-    HRESULT Submit(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t* data, UINT stride);
-    using VertexTraits = VertexColourTraits;
-    VertexTraits ScanVertices(const uint8_t* data, UINT count, UINT stride) const;
-    void UseTraits(const VertexTraits& traits);
     // Whether blending can be left off for the next draw (SourceAlphaIsOne.h).
     bool BlendCanBeLeftOff() const;
+
+    // Drawing (GlDeviceDraw.cpp).
+    using VertexTraits = VertexColourTraits;
+    HRESULT Submit(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t* data, UINT stride);
+    void DrawNow(const GlDrawBatch::Draw& draw);
+    VertexTraits ScanVertices(const uint8_t* data, UINT count, UINT stride) const;
+    void UseTraits(const VertexTraits& traits);
     GLint UploadVertices(const uint8_t* data, size_t bytes, UINT stride);
     void DrawArrays(GLenum mode, GLint first, GLsizei count);
+
+    // The Direct3D state as the application set it.
+    struct D3DState {
+        DWORD renderStates[256] = {};
+        DWORD stageStates[8][33] = {};
+        DWORD samplerStates[8][12] = {};
+        GlTexture* textures[8] = {};
+        GlSurface* renderTarget = nullptr;
+        GlVertexBuffer* stream = nullptr;
+        UINT streamOffset = 0, streamStride = 0;
+        GlVertexDeclaration* declaration = nullptr;
+        GlVertexShader* vertexShader = nullptr;
+        GlPixelShader* pixelShader = nullptr;
+        D3DMATRIX world{}, view{}, projection{}, combined{};
+        uint64_t transformVersion = 1;  // of combined, for the programs that hold it
+        D3DVIEWPORT9 viewport{};
+        bool inScene = false;
+    };
+    // The shader constant registers; each stage's version changes with its values, so that a
+    // program uploads them only when they changed since it last did.
+    struct ShaderConstants {
+        float vsF[256][4] = {};
+        int vsI[16][4] = {};
+        int vsB[16] = {};
+        float psF[32][4] = {};
+        int psI[16][4] = {};
+        int psB[16] = {};
+        uint64_t vsVersion = 1, psVersion = 1;
+    };
+    // What GL has been told, and what must be told again before the next draw.
+    struct GlBindings {
+        bool dirty = true;              // everything below is applied again
+        bool texturesDirty = false;     // only texture bindings changed (a cheaper ApplyState)
+        bool samplersDirty = true;
+        bool attributesDirty = true;
+        bool pixelKeyDirty = true;
+        GLuint boundTextures[8] = {};   // what each unit has bound; ~0 when unknown
+        int feedbackUnits = 0;          // bit per unit showing the current render target
+        GlPixelKey pixelKey{};
+        uint32_t pixelId = 0;           // the fixed-function pixel variant of pixelKey
+        GlProgram* program = nullptr;
+        const GlVertexDeclaration* attributeDeclaration = nullptr;
+        UINT attributeStride = 0;
+        bool blendOff = false;          // blending asked for but left off (BlendCanBeLeftOff)
+        VertexTraits traits{};          // of the draw the state was applied for
+    };
+    // The back buffer and the depth buffer every target shares.
+    struct BackBuffer {
+        UINT width = 0, height = 0;
+        GLuint texture = 0, framebuffer = 0, depth = 0;
+        std::unique_ptr<GlSurface> surface;
+    };
 
     ULONG refs_ = 1;
     HWND window_ = nullptr;
     void* context_ = nullptr;  // SDL_GLContext
     bool shaders_ = false;
     bool shortcuts_ = true;
-    UINT width_ = 0, height_ = 0;
 
-    // The back buffer and the depth buffer every target shares.
-    GLuint backTexture_ = 0, backFramebuffer_ = 0, depthBuffer_ = 0;
-    std::unique_ptr<GlSurface> backBuffer_;
+    D3DState d3d_;
+    ShaderConstants constants_;
+    GlBindings gl_;
+    GlDrawBatch batch_{size_t(1) << 20};  // merged vertices per GL draw (17 000 sprite vertices)
+
+    // The GL objects the device owns.
+    BackBuffer back_;
     GLuint vao_ = 0;
-    GlStreamRing streams_;
     GLuint samplers_[8] = {};
+    GlStreamRing streams_;
     GlFeedbackCopy feedback_;
-    int feedbackUnits_ = 0;  // bit per unit showing the current render target
     GlProgramCache programs_;
-
-    // Direct3D state.
-    DWORD renderStates_[256] = {};
-    DWORD stageStates_[8][33] = {};
-    DWORD samplerStates_[8][12] = {};
-    GlTexture* textures_[8] = {};
-    GlSurface* renderTarget_ = nullptr;
-    GlVertexBuffer* stream_ = nullptr;
-    UINT streamOffset_ = 0, streamStride_ = 0;
-    GlVertexDeclaration* declaration_ = nullptr;
-    GlVertexShader* vertexShader_ = nullptr;
-    GlPixelShader* pixelShader_ = nullptr;
-    D3DMATRIX world_{}, view_{}, projection_{}, combined_{};
-    D3DVIEWPORT9 viewport_{};
-    float vsConstF_[256][4] = {};
-    int vsConstI_[16][4] = {};
-    int vsConstB_[16] = {};
-    float psConstF_[32][4] = {};
-    int psConstI_[16][4] = {};
-    int psConstB_[16] = {};
-    uint64_t transformVersion_ = 1, vsVersion_ = 1, psVersion_ = 1;
-    bool inScene_ = false;
-
-    // What GL has been told.
-    bool dirty_ = true;
-    bool samplersDirty_ = true;
-    bool texturesDirty_ = false;  // only texture bindings changed (a cheaper ApplyState)
-    GLuint boundTextures_[8] = {};  // what each unit has bound; ~0 when unknown
-    bool attributesDirty_ = true;
-    bool pixelKeyDirty_ = true;
-    GlPixelKey pixelKey_{};
-    uint32_t pixelId_ = 0;
-    GlProgram* program_ = nullptr;
-    const GlVertexDeclaration* attributeDeclaration_ = nullptr;
-    UINT attributeStride_ = 0;
-
-    bool blendOff_ = false;  // blending asked for but left off (BlendCanBeLeftOff)
-    VertexTraits appliedTraits_{};  // of the draw the GL state was applied for
-    VertexTraits pendingTraits_{};
-
-    // Merged draws waiting for GL.
-    std::vector<uint8_t> staging_;
-    size_t stagingUsed_ = 0;
-    D3DPRIMITIVETYPE pendingType_ = D3DPT_TRIANGLELIST;
-    UINT pendingStride_ = 0;
-    UINT pendingVertices_ = 0;
+    GlPresenter presenter_;
 
     D3DWENDRY_STATS stats_{}, lastStats_{};
-
-    GlPresenter presenter_;
 };
 
 }  // namespace wendry::gpu

@@ -1,6 +1,7 @@
-// Applying the Direct3D state mirror to GL when a draw reaches it: framebuffer, viewport,
-// blending, culling, depth, the program (fixed-function variant or translated pair) and its
-// uniforms, samplers, textures and vertex attributes.
+// Applying the Direct3D state mirror to GL when a draw reaches it, in named steps (ApplyState):
+// the target and viewport, blending (left off where SourceAlphaIsOne allows), the raster state,
+// the program (fixed-function variant or translated pair), its uniforms and shader constants,
+// samplers and textures; vertex attributes follow when the vertices are uploaded.
 #include "platform/gpu/GlDevice.h"
 
 #include <algorithm>
@@ -16,12 +17,12 @@
 namespace wendry::gpu {
 
 void GlDevice::SetupAttributes(UINT stride) {
-    attributesDirty_ = false;
-    attributeDeclaration_ = declaration_;
-    attributeStride_ = stride;
+    gl_.attributesDirty = false;
+    gl_.attributeDeclaration = d3d_.declaration;
+    gl_.attributeStride = stride;
     for (GLuint i = 0; i < GLuint(kAttribCount); ++i) glDisableVertexAttribArray(i);
-    if (!declaration_) return;
-    for (const D3DVERTEXELEMENT9& e : declaration_->Elements()) {
+    if (!d3d_.declaration) return;
+    for (const D3DVERTEXELEMENT9& e : d3d_.declaration->Elements()) {
         const int location = GlAttribLocation(e.Usage, e.UsageIndex);
         if (e.Stream != 0 || location < 0) continue;
         const void* offset = reinterpret_cast<const void*>(uintptr_t(e.Offset));
@@ -48,11 +49,11 @@ void GlDevice::SetupAttributes(UINT stride) {
 }
 
 bool GlDevice::RefreshPixelKey() {
-    if (!pixelKeyDirty_) return false;
-    pixelKeyDirty_ = false;
+    if (!gl_.pixelKeyDirty) return false;
+    gl_.pixelKeyDirty = false;
     GlPixelKey key{};
     for (int s = 0; s < 8; ++s) {
-        const DWORD* ts = stageStates_[s];
+        const DWORD* ts = d3d_.stageStates[s];
         if (ts[D3DTSS_COLOROP] == D3DTOP_DISABLE || ts[D3DTSS_COLOROP] > D3DTOP_LERP) break;
         GlStageKey& k = key.stages[s];
         k.colorOp = uint8_t(ts[D3DTSS_COLOROP]);
@@ -65,36 +66,40 @@ bool GlDevice::RefreshPixelKey() {
         k.alphaArg2 = uint8_t(ts[D3DTSS_ALPHAARG2]);
         k.texCoord = uint8_t(ts[D3DTSS_TEXCOORDINDEX] & 7);
         k.toTemp = ts[D3DTSS_RESULTARG] == D3DTA_TEMP;
-        k.textured = textures_[s] != nullptr;
+        k.textured = d3d_.textures[s] != nullptr;
         key.stageCount = uint8_t(s + 1);
     }
-    if (renderStates_[D3DRS_ALPHATESTENABLE]) key.alphaFunc = uint8_t(std::min<DWORD>(renderStates_[D3DRS_ALPHAFUNC], 8));
+    const DWORD* rs = d3d_.renderStates;
+    if (rs[D3DRS_ALPHATESTENABLE]) key.alphaFunc = uint8_t(std::min<DWORD>(rs[D3DRS_ALPHAFUNC], 8));
     // Vertex colours straight from D3DCOLOR data lie in 0..1; a vertex shader's need not.
-    key.whiteDiffuse = appliedTraits_.white && !vertexShader_;
-    key.colorsInRange = shortcuts_ && !vertexShader_ && declaration_ && declaration_->ColorsAreBytes();
-    pixelKey_ = key;
-    pixelId_ = programs_.FixedPixel(key);
+    key.whiteDiffuse = gl_.traits.white && !d3d_.vertexShader;
+    key.colorsInRange = shortcuts_ && !d3d_.vertexShader && d3d_.declaration && d3d_.declaration->ColorsAreBytes();
+    gl_.pixelKey = key;
+    gl_.pixelId = programs_.FixedPixel(key);
     return true;
 }
 
 bool GlDevice::BlendCanBeLeftOff() const {
-    if (!shortcuts_ || !BlendPassesSourceAtAlphaOne(renderStates_)) return false;
+    if (!shortcuts_ || !BlendPassesSourceAtAlphaOne(d3d_.renderStates)) return false;
     SourceAlphaInputs in;
-    in.stages = stageStates_;
-    in.samplers = samplerStates_;
-    in.textureFactor = renderStates_[D3DRS_TEXTUREFACTOR];
-    for (int s = 0; s < 8; ++s) in.textures[s] = StageTexture{textures_[s] != nullptr, textures_[s] && textures_[s]->AlphaIsOne()};
-    in.vertexShader = vertexShader_ != nullptr;
-    in.verticesOpaque = appliedTraits_.opaque;
-    in.pixelShader = pixelShader_ != nullptr;
-    in.pixelShaderWritesOne = pixelShader_ && pixelShader_->Code().alphaOne;
+    in.stages = d3d_.stageStates;
+    in.samplers = d3d_.samplerStates;
+    in.textureFactor = d3d_.renderStates[D3DRS_TEXTUREFACTOR];
+    for (int s = 0; s < 8; ++s) {
+        const GlTexture* texture = d3d_.textures[s];
+        in.textures[s] = StageTexture{texture != nullptr, texture && texture->AlphaIsOne()};
+    }
+    in.vertexShader = d3d_.vertexShader != nullptr;
+    in.verticesOpaque = gl_.traits.opaque;
+    in.pixelShader = d3d_.pixelShader != nullptr;
+    in.pixelShaderWritesOne = d3d_.pixelShader && d3d_.pixelShader->Code().alphaOne;
     return SourceAlphaIsOne(in);
 }
 
 void GlDevice::ApplySamplers() {
-    samplersDirty_ = false;
+    gl_.samplersDirty = false;
     for (int s = 0; s < 8; ++s) {
-        const DWORD* ss = samplerStates_[s];
+        const DWORD* ss = d3d_.samplerStates[s];
         const GLuint sampler = samplers_[s];
         const bool linearMin = ss[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
         GLenum minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
@@ -118,37 +123,51 @@ void GlDevice::ApplySamplers() {
 }
 
 void GlDevice::ApplyState() {
-    if (!dirty_) {
-        if (texturesDirty_) BindTextures();
+    if (!gl_.dirty) {
+        if (gl_.texturesDirty) BindTextures();
         return;
     }
-    dirty_ = false;
+    gl_.dirty = false;
     MakeCurrent();
-    const DWORD* rs = renderStates_;
-    glBindFramebuffer(GL_FRAMEBUFFER, renderTarget_->Framebuffer());
-    glViewport(GLint(viewport_.X), GLint(viewport_.Y), GLsizei(viewport_.Width), GLsizei(viewport_.Height));
-    glDepthRange(viewport_.MinZ, viewport_.MaxZ);
+    ApplyTargetAndViewport();
+    ApplyBlending();
+    ApplyRasterState();
+    GlProgram& program = UseProgram();
+    if (program.name) UploadUniforms(program);
+    ApplySamplersAndTextures();
+    if (d3d_.declaration != gl_.attributeDeclaration) gl_.attributesDirty = true;
+}
 
-    blendOff_ = false;
-    if (rs[D3DRS_ALPHABLENDENABLE] && BlendCanBeLeftOff()) {
+void GlDevice::ApplyTargetAndViewport() {
+    const D3DVIEWPORT9& vp = d3d_.viewport;
+    glBindFramebuffer(GL_FRAMEBUFFER, d3d_.renderTarget->Framebuffer());
+    glViewport(GLint(vp.X), GLint(vp.Y), GLsizei(vp.Width), GLsizei(vp.Height));
+    glDepthRange(vp.MinZ, vp.MaxZ);
+}
+
+void GlDevice::ApplyBlending() {
+    const DWORD* rs = d3d_.renderStates;
+    gl_.blendOff = rs[D3DRS_ALPHABLENDENABLE] && BlendCanBeLeftOff();
+    if (!rs[D3DRS_ALPHABLENDENABLE] || gl_.blendOff) {
         glDisable(GL_BLEND);
-        blendOff_ = true;
-    } else if (rs[D3DRS_ALPHABLENDENABLE]) {
-        glEnable(GL_BLEND);
-        if (rs[D3DRS_SEPARATEALPHABLENDENABLE]) {
-            glBlendFuncSeparate(BlendFactor(rs[D3DRS_SRCBLEND]), BlendFactor(rs[D3DRS_DESTBLEND]),
-                                BlendFactor(rs[D3DRS_SRCBLENDALPHA]), BlendFactor(rs[D3DRS_DESTBLENDALPHA]));
-            glBlendEquationSeparate(BlendEquation(rs[D3DRS_BLENDOP]), BlendEquation(rs[D3DRS_BLENDOPALPHA]));
-        } else {
-            glBlendFunc(BlendFactor(rs[D3DRS_SRCBLEND]), BlendFactor(rs[D3DRS_DESTBLEND]));
-            glBlendEquation(BlendEquation(rs[D3DRS_BLENDOP]));
-        }
-        float factor[4];
-        ColorToFloats(rs[D3DRS_BLENDFACTOR], factor);
-        glBlendColor(factor[0], factor[1], factor[2], factor[3]);
-    } else {
-        glDisable(GL_BLEND);
+        return;
     }
+    glEnable(GL_BLEND);
+    if (rs[D3DRS_SEPARATEALPHABLENDENABLE]) {
+        glBlendFuncSeparate(BlendFactor(rs[D3DRS_SRCBLEND]), BlendFactor(rs[D3DRS_DESTBLEND]),
+                            BlendFactor(rs[D3DRS_SRCBLENDALPHA]), BlendFactor(rs[D3DRS_DESTBLENDALPHA]));
+        glBlendEquationSeparate(BlendEquation(rs[D3DRS_BLENDOP]), BlendEquation(rs[D3DRS_BLENDOPALPHA]));
+    } else {
+        glBlendFunc(BlendFactor(rs[D3DRS_SRCBLEND]), BlendFactor(rs[D3DRS_DESTBLEND]));
+        glBlendEquation(BlendEquation(rs[D3DRS_BLENDOP]));
+    }
+    float factor[4];
+    ColorToFloats(rs[D3DRS_BLENDFACTOR], factor);
+    glBlendColor(factor[0], factor[1], factor[2], factor[3]);
+}
+
+void GlDevice::ApplyRasterState() {
+    const DWORD* rs = d3d_.renderStates;
     // Direct3D's front faces are clockwise on screen. Framebuffers are drawn with y flipped, so
     // a clockwise triangle on screen is counter-clockwise to GL: GL's front faces stay CCW, and
     // D3DCULL_CCW (cull counter-clockwise on screen) culls GL's back faces.
@@ -175,83 +194,94 @@ void GlDevice::ApplyState() {
     glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
                                      : rs[D3DRS_FILLMODE] == D3DFILL_POINT   ? GL_POINT
                                                                              : GL_FILL);
+}
 
-    // Program: fixed-function or translated stages.
-    const GlShaderCode* vs = vertexShader_ ? &vertexShader_->Code() : nullptr;
-    const GlShaderCode* ps = pixelShader_ ? &pixelShader_->Code() : nullptr;
+GlProgram& GlDevice::UseProgram() {
+    // The fixed-function stages or a translated pair.
+    const GlShaderCode* vs = d3d_.vertexShader ? &d3d_.vertexShader->Code() : nullptr;
+    const GlShaderCode* ps = d3d_.pixelShader ? &d3d_.pixelShader->Code() : nullptr;
     if (!ps) RefreshPixelKey();
-    GlProgram* program = programs_.Get(vs, ps, pixelId_);
+    GlProgram* program = programs_.Get(vs, ps, gl_.pixelId);
     stats_.programsLinked = programs_.Linked();
-    if (program != program_) ++stats_.programSwitches;
-    program_ = program;
+    if (program != gl_.program) ++stats_.programSwitches;
+    gl_.program = program;
     glUseProgram(program->name);
-    if (program->name) {
-        const float w = float(viewport_.Width), h = float(viewport_.Height);
-        glUniform4f(program->posFixup, 2.0f / w, 2.0f / h, -1.0f, 0.0f);
-        if (program->transform >= 0 && program->transformVersion != transformVersion_) {
-            glUniformMatrix4fv(program->transform, 1, GL_FALSE, &combined_.m[0][0]);
-            program->transformVersion = transformVersion_;
-        }
-        if (program->tfactor >= 0) {
-            float f[4];
-            ColorToFloats(rs[D3DRS_TEXTUREFACTOR], f);
-            glUniform4fv(program->tfactor, 1, f);
-        }
-        if (program->stageConstant >= 0) {
-            float constants[8][4];
-            for (int s = 0; s < 8; ++s) ColorToFloats(stageStates_[s][D3DTSS_CONSTANT], constants[s]);
-            glUniform4fv(program->stageConstant, 8, &constants[0][0]);
-        }
-        if (program->alphaRef >= 0) glUniform1f(program->alphaRef, float(rs[D3DRS_ALPHAREF] & 0xFF));
-        // A translated pixel shader's alpha test (GlAlphaTest.h); ALWAYS when it is off.
-        if (program->alphaFunc >= 0)
-            glUniform1i(program->alphaFunc, rs[D3DRS_ALPHATESTENABLE] ? GLint(std::min<DWORD>(rs[D3DRS_ALPHAFUNC], 8))
-                                                                      : GLint(D3DCMP_ALWAYS));
-        if (program->vsVersion != vsVersion_) {
-            if (program->vsC >= 0) glUniform4fv(program->vsC, 256, &vsConstF_[0][0]);
-            if (program->vsCi >= 0) glUniform4iv(program->vsCi, 16, &vsConstI_[0][0]);
-            if (program->vsCb >= 0) glUniform1iv(program->vsCb, 16, vsConstB_);
-            program->vsVersion = vsVersion_;
-        }
-        if (program->psVersion != psVersion_) {
-            if (program->psC >= 0) glUniform4fv(program->psC, 32, &psConstF_[0][0]);
-            if (program->psCi >= 0) glUniform4iv(program->psCi, 16, &psConstI_[0][0]);
-            if (program->psCb >= 0) glUniform1iv(program->psCb, 16, psConstB_);
-            program->psVersion = psVersion_;
-        }
-    }
     // Missing attributes: the fixed-function pipeline's diffuse colour defaults to white, a
     // shader input to (0, 0, 0, 1).
     if (program->fixedVertex)
         glVertexAttrib4f(kAttribColor0, 1, 1, 1, 1);
     else
         glVertexAttrib4f(kAttribColor0, 0, 0, 0, 1);
+    return *program;
+}
 
-    if (samplersDirty_) ApplySamplers();
+void GlDevice::UploadUniforms(GlProgram& program) {
+    const DWORD* rs = d3d_.renderStates;
+    const float w = float(d3d_.viewport.Width), h = float(d3d_.viewport.Height);
+    glUniform4f(program.posFixup, 2.0f / w, 2.0f / h, -1.0f, 0.0f);
+    if (program.transform >= 0 && program.transformVersion != d3d_.transformVersion) {
+        glUniformMatrix4fv(program.transform, 1, GL_FALSE, &d3d_.combined.m[0][0]);
+        program.transformVersion = d3d_.transformVersion;
+    }
+    if (program.tfactor >= 0) {
+        float f[4];
+        ColorToFloats(rs[D3DRS_TEXTUREFACTOR], f);
+        glUniform4fv(program.tfactor, 1, f);
+    }
+    if (program.stageConstant >= 0) {
+        float constants[8][4];
+        for (int s = 0; s < 8; ++s) ColorToFloats(d3d_.stageStates[s][D3DTSS_CONSTANT], constants[s]);
+        glUniform4fv(program.stageConstant, 8, &constants[0][0]);
+    }
+    if (program.alphaRef >= 0) glUniform1f(program.alphaRef, float(rs[D3DRS_ALPHAREF] & 0xFF));
+    // A translated pixel shader's alpha test (GlAlphaTest.h); ALWAYS when it is off.
+    if (program.alphaFunc >= 0)
+        glUniform1i(program.alphaFunc, rs[D3DRS_ALPHATESTENABLE] ? GLint(std::min<DWORD>(rs[D3DRS_ALPHAFUNC], 8))
+                                                                 : GLint(D3DCMP_ALWAYS));
+    UploadShaderConstants(program);
+}
+
+void GlDevice::UploadShaderConstants(GlProgram& program) {
+    const ShaderConstants& c = constants_;
+    if (program.vsVersion != c.vsVersion) {
+        if (program.vsC >= 0) glUniform4fv(program.vsC, 256, &c.vsF[0][0]);
+        if (program.vsCi >= 0) glUniform4iv(program.vsCi, 16, &c.vsI[0][0]);
+        if (program.vsCb >= 0) glUniform1iv(program.vsCb, 16, c.vsB);
+        program.vsVersion = c.vsVersion;
+    }
+    if (program.psVersion != c.psVersion) {
+        if (program.psC >= 0) glUniform4fv(program.psC, 32, &c.psF[0][0]);
+        if (program.psCi >= 0) glUniform4iv(program.psCi, 16, &c.psI[0][0]);
+        if (program.psCb >= 0) glUniform1iv(program.psCb, 16, c.psB);
+        program.psVersion = c.psVersion;
+    }
+}
+
+void GlDevice::ApplySamplersAndTextures() {
+    if (gl_.samplersDirty) ApplySamplers();
     for (int s = 0; s < 8; ++s) {
         glBindSampler(GLuint(s), samplers_[s]);
-        boundTextures_[s] = ~0u;  // anything may have been bound since
+        gl_.boundTextures[s] = ~0u;  // anything may have been bound since
     }
     BindTextures();
-    if (declaration_ != attributeDeclaration_) attributesDirty_ = true;
 }
 
 void GlDevice::BindTextures() {
-    texturesDirty_ = false;
-    feedbackUnits_ = 0;
-    GlTexture* target = renderTarget_->Container();
+    gl_.texturesDirty = false;
+    gl_.feedbackUnits = 0;
+    GlTexture* target = d3d_.renderTarget->Container();
     for (int s = 0; s < 8; ++s) {
-        const GLuint name = textures_[s] ? textures_[s]->Name() : 0;
+        const GLuint name = d3d_.textures[s] ? d3d_.textures[s]->Name() : 0;
         // Sampling the texture being drawn into is undefined in GL: such a stage reads a copy
         // of the target taken just before the draw (GlFeedbackCopy), which takes the unit.
-        if (target && textures_[s] == target) {
-            feedbackUnits_ |= 1 << s;
-            boundTextures_[s] = ~0u;
+        if (target && d3d_.textures[s] == target) {
+            gl_.feedbackUnits |= 1 << s;
+            gl_.boundTextures[s] = ~0u;
         }
-        if (boundTextures_[s] == name) continue;
+        if (gl_.boundTextures[s] == name) continue;
         glActiveTexture(GLenum(GL_TEXTURE0 + s));
         glBindTexture(GL_TEXTURE_2D, name);
-        boundTextures_[s] = name;
+        gl_.boundTextures[s] = name;
     }
     glActiveTexture(GL_TEXTURE0);
 }

@@ -1,9 +1,7 @@
-// Draw merging: list draws under unchanged state are concatenated in a staging area and reach
-// GL as one draw when the state changes or the frame ends; their vertices go through the stream
+// Drawing: list draws under unchanged state are merged in the batch (GlDrawBatch) and reach GL
+// as one draw when the state changes or the frame ends; their vertices go through the stream
 // ring (GlStreamRing).
 #include "platform/gpu/GlDevice.h"
-
-#include <cstring>
 
 #include "platform/gpu/GlEnumTables.h"
 #include "platform/gpu/GlSurface.h"
@@ -14,13 +12,13 @@
 namespace wendry::gpu {
 
 HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
-    if (!stream_ || stream_->Locked()) return D3DERR_INVALIDCALL;
+    if (!d3d_.stream || d3d_.stream->Locked()) return D3DERR_INVALIDCALL;
     const UINT count = VertexCount(type, primitiveCount);
-    if (count == 0 || streamStride_ == 0) return D3DERR_INVALIDCALL;
-    const uint64_t begin = uint64_t(streamOffset_) + uint64_t(startVertex) * streamStride_;
-    const uint64_t end = begin + uint64_t(count) * streamStride_;
-    if (end > stream_->Size()) return D3DERR_INVALIDCALL;
-    return Submit(type, primitiveCount, stream_->Data() + begin, streamStride_);
+    if (count == 0 || d3d_.streamStride == 0) return D3DERR_INVALIDCALL;
+    const uint64_t begin = uint64_t(d3d_.streamOffset) + uint64_t(startVertex) * d3d_.streamStride;
+    const uint64_t end = begin + uint64_t(count) * d3d_.streamStride;
+    if (end > d3d_.stream->Size()) return D3DERR_INVALIDCALL;
+    return Submit(type, primitiveCount, d3d_.stream->Data() + begin, d3d_.streamStride);
 }
 
 HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertexData, UINT stride) {
@@ -29,77 +27,66 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, co
 }
 
 HRESULT GlDevice::Submit(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t* data, UINT stride) {
-    if (!declaration_ || stride < declaration_->MinStride()) return D3DERR_INVALIDCALL;
+    if (!d3d_.declaration || stride < d3d_.declaration->MinStride()) return D3DERR_INVALIDCALL;
     const UINT count = VertexCount(type, primitiveCount);
     const size_t bytes = size_t(count) * stride;
     ++stats_.drawPrimitiveCalls;
     stats_.primitives += primitiveCount;
     stats_.vertices += count;
-    const bool merge = pendingVertices_ > 0 && Mergeable(type) && type == pendingType_ && stride == pendingStride_ &&
-                       stagingUsed_ + bytes <= staging_.size();
-    if (!merge) FlushPending();
+    if (!batch_.Accepts(type, stride, bytes)) FlushPending();
     const VertexTraits traits = ScanVertices(data, count, stride);
-    if (bytes > staging_.size()) {
-        // Too big to stage: straight to the stream buffer.
-        UseTraits(traits);
-        ApplyState();
-        if (feedbackUnits_) feedback_.Copy(*renderTarget_->Container(), feedbackUnits_);
-        const GLint first = UploadVertices(data, bytes, stride);
-        DrawArrays(GlMode(type), first, GLsizei(count));
+    if (bytes > batch_.Capacity()) {
+        // Too big to merge: straight to the stream buffer.
+        DrawNow(GlDrawBatch::Draw{type, stride, count, data, bytes, traits});
         return D3D_OK;
     }
-    std::memcpy(staging_.data() + stagingUsed_, data, bytes);
-    if (stagingUsed_ == 0) pendingTraits_ = traits;
-    pendingTraits_.white = pendingTraits_.white && traits.white;
-    pendingTraits_.opaque = pendingTraits_.opaque && traits.opaque;
-    stagingUsed_ += bytes;
-    pendingVertices_ += count;
-    pendingType_ = type;
-    pendingStride_ = stride;
+    batch_.Add(type, stride, data, count, bytes, traits);
     if (!Mergeable(type)) FlushPending();
     return D3D_OK;
 }
 
 void GlDevice::FlushPending() {
-    if (pendingVertices_ == 0) return;
-    const UINT count = pendingVertices_;
-    pendingVertices_ = 0;
+    if (batch_.Empty()) return;
     MakeCurrent();
-    UseTraits(pendingTraits_);
+    DrawNow(batch_.Take());
+}
+
+void GlDevice::DrawNow(const GlDrawBatch::Draw& draw) {
+    UseTraits(draw.traits);
     ApplyState();
-    if (feedbackUnits_) feedback_.Copy(*renderTarget_->Container(), feedbackUnits_);
-    const GLint first = UploadVertices(staging_.data(), stagingUsed_, pendingStride_);
-    stagingUsed_ = 0;
-    DrawArrays(GlMode(pendingType_), first, GLsizei(count));
+    if (gl_.feedbackUnits) feedback_.Copy(*d3d_.renderTarget->Container(), gl_.feedbackUnits);
+    const GLint first = UploadVertices(draw.vertices, draw.bytes, draw.stride);
+    DrawArrays(GlMode(draw.type), first, GLsizei(draw.count));
 }
 
 GlDevice::VertexTraits GlDevice::ScanVertices(const uint8_t* data, UINT count, UINT stride) const {
     if (!shortcuts_) return VertexTraits{false, false};
-    const int offset = declaration_->DiffuseOffset();
+    const int offset = d3d_.declaration->DiffuseOffset();
     if (offset == GlVertexDeclaration::kNoColorBytes) return VertexTraits{false, false};
     return ScanDiffuse(data, count, stride, offset);
 }
 
 void GlDevice::UseTraits(const VertexTraits& traits) {
-    if (traits.white == appliedTraits_.white && traits.opaque == appliedTraits_.opaque) return;
-    appliedTraits_ = traits;
+    if (traits.white == gl_.traits.white && traits.opaque == gl_.traits.opaque) return;
+    gl_.traits = traits;
     // The fixed-function variant and the blending may depend on them.
-    dirty_ = true;
-    pixelKeyDirty_ = true;
+    gl_.dirty = true;
+    gl_.pixelKeyDirty = true;
 }
 
 void GlDevice::DrawArrays(GLenum mode, GLint first, GLsizei count) {
-    if (!program_ || !program_->name) return;  // a program that did not link draws nothing
+    if (!gl_.program || !gl_.program->name) return;  // a program that did not link draws nothing
     glDrawArrays(mode, first, count);
     ++stats_.glDrawCalls;
-    if (blendOff_) ++stats_.unblendedDraws;
+    if (gl_.blendOff) ++stats_.unblendedDraws;
 }
 
 GLint GlDevice::UploadVertices(const uint8_t* data, size_t bytes, UINT stride) {
     bool moved = false;
     const size_t offset = streams_.Reserve(bytes, stride, moved);
-    if (moved) attributesDirty_ = true;  // the attributes point into the other buffer
-    if (attributesDirty_ || stride != attributeStride_ || declaration_ != attributeDeclaration_) SetupAttributes(stride);
+    if (moved) gl_.attributesDirty = true;  // the attributes point into the other buffer
+    if (gl_.attributesDirty || stride != gl_.attributeStride || d3d_.declaration != gl_.attributeDeclaration)
+        SetupAttributes(stride);
     streams_.Write(offset, data, bytes);
     ++stats_.bufferUploads;
     return GLint(offset / stride);

@@ -100,9 +100,6 @@ UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitives) {
     default: return 0;
     }
 }
-bool Mergeable(D3DPRIMITIVETYPE type) {
-    return type == D3DPT_POINTLIST || type == D3DPT_LINELIST || type == D3DPT_TRIANGLELIST;
-}
 GLenum GlMode(D3DPRIMITIVETYPE type) {
     switch (type) {
     case D3DPT_POINTLIST: return GL_POINTS;

@@ -17,8 +17,6 @@ GLenum AddressMode(DWORD mode);
 void ColorToFloats(D3DCOLOR color, float out[4]);
 // Vertices a primitive count needs (0 for an unknown type).
 UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitives);
-// Whether consecutive draws of the type can be concatenated into one.
-bool Mergeable(D3DPRIMITIVETYPE type);
 GLenum GlMode(D3DPRIMITIVETYPE type);
 
 }  // namespace wendry::gpu

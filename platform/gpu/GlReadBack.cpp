@@ -11,8 +11,8 @@
 namespace wendry::gpu {
 
 HRESULT GlDevice::ReadPixels(IDirect3DSurface9* surface, std::vector<uint8_t>& rgba, UINT* width, UINT* height) {
-    GlSurface* gl = surface ? As<GlSurface>(surface) : renderTarget_;
-    if (!gl || (gl != backBuffer_.get() && (!gl->Container() || gl->Container()->Owner() != this)))
+    GlSurface* gl = surface ? As<GlSurface>(surface) : d3d_.renderTarget;
+    if (!gl || (gl != back_.surface.get() && (!gl->Container() || gl->Container()->Owner() != this)))
         return D3DERR_INVALIDCALL;
     FlushPending();
     MakeCurrent();
@@ -23,7 +23,7 @@ HRESULT GlDevice::ReadPixels(IDirect3DSurface9* surface, std::vector<uint8_t>& r
     glReadPixels(0, 0, GLsizei(gl->Width()), GLsizei(gl->Height()), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     if (width) *width = gl->Width();
     if (height) *height = gl->Height();
-    dirty_ = true;
+    gl_.dirty = true;
     return D3D_OK;
 }
 
@@ -41,7 +41,7 @@ HRESULT GlDevice::ReadPresentedPixels(std::vector<uint8_t>& rgba, UINT* width, U
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
-    GlPresenter::Scale(backFramebuffer_, width_, height_, framebuffer, w, h, false);
+    GlPresenter::Scale(back_.framebuffer, back_.width, back_.height, framebuffer, w, h, false);
     rgba.resize(size_t(w) * size_t(h) * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -50,7 +50,7 @@ HRESULT GlDevice::ReadPresentedPixels(std::vector<uint8_t>& rgba, UINT* width, U
     glDeleteRenderbuffers(1, &renderbuffer);
     if (width) *width = UINT(w);
     if (height) *height = UINT(h);
-    dirty_ = true;
+    gl_.dirty = true;
     return D3D_OK;
 }
 
