@@ -83,18 +83,28 @@ TEST(SourceAlphaIsOneTest, ArgumentsBeyondTheTable) {
         bool alphaOne;
     };
     const Row rows[] = {
-        {"diffuse from a vertex shader", D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_CURRENT, true, true, 0xFFFFFFFF, 0, false, false},
-        {"texture plus a vertex shader's diffuse", D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE, true, true, 0xFFFFFFFF, 0, false, false},
-        {"a vertex shader's diffuse plus opaque factor", D3DTOP_ADD, D3DTA_DIFFUSE, D3DTA_TFACTOR, true, true, 0xFFFFFFFF, 0, false, false},
-        {"opaque factor plus vertex data diffuse", D3DTOP_ADD, D3DTA_TFACTOR, D3DTA_DIFFUSE, true, false, 0xFFFFFFFF, 0, false, true},
+        {"diffuse from a vertex shader",
+         D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_CURRENT, true, true, 0xFFFFFFFF, 0, false, false},
+        {"texture plus a vertex shader's diffuse",
+         D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE, true, true, 0xFFFFFFFF, 0, false, false},
+        {"a vertex shader's diffuse plus opaque factor",
+         D3DTOP_ADD, D3DTA_DIFFUSE, D3DTA_TFACTOR, true, true, 0xFFFFFFFF, 0, false, false},
+        {"opaque factor plus vertex data diffuse",
+         D3DTOP_ADD, D3DTA_TFACTOR, D3DTA_DIFFUSE, true, false, 0xFFFFFFFF, 0, false, true},
         {"opaque factor", D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_CURRENT, false, true, 0xFF000000, 0, false, true},
-        {"translucent factor", D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_CURRENT, false, false, 0xFEFFFFFF, 0, false, false},
-        {"opaque stage constant", D3DTOP_SELECTARG1, D3DTA_CONSTANT, D3DTA_CURRENT, false, false, 0, 0xFF000000, false, true},
-        {"complement of the texture", D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_CURRENT, true, false, 0, 0, false, false},
-        {"texture alpha replicated", D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE, D3DTA_CURRENT, true, false, 0, 0, false, true},
+        {"translucent factor",
+         D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_CURRENT, false, false, 0xFEFFFFFF, 0, false, false},
+        {"opaque stage constant",
+         D3DTOP_SELECTARG1, D3DTA_CONSTANT, D3DTA_CURRENT, false, false, 0, 0xFF000000, false, true},
+        {"complement of the texture",
+         D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_CURRENT, true, false, 0, 0, false, false},
+        {"texture alpha replicated",
+         D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE, D3DTA_CURRENT, true, false, 0, 0, false, true},
         {"the temporary register", D3DTOP_SELECTARG1, D3DTA_TEMP, D3DTA_CURRENT, true, false, 0, 0, false, false},
-        {"no texture: the stage passes the opaque diffuse", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT, false, false, 0, 0, false, true},
-        {"result to the temporary keeps the diffuse", D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_CURRENT, true, false, 0, 0, true, true},
+        {"no texture: the stage passes the opaque diffuse",
+         D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT, false, false, 0, 0, false, true},
+        {"result to the temporary keeps the diffuse",
+         D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_CURRENT, true, false, 0, 0, true, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
