@@ -157,6 +157,22 @@ void TTirraRender::Initialize(HWND Handle, int32_t Width, int32_t Height) {
     LastResult = Device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
 }
 
+std::string TTirraRender::InitializeError() const {
+    if (!Device) {
+        // OpenGL is there but the driver could not make the back buffer: a missing OpenGL 3.3
+        // would send the player after the wrong fix.
+        if (LastResult == D3DERR_OUTOFVIDEOMEMORY)
+            return "The graphics device could not be created: the graphics driver could not make its " +
+                   std::to_string(Width) + " x " + std::to_string(Height) +
+                   " back buffer (out of video memory?). Close other programs that use the graphics card, or "
+                   "update the graphics driver.";
+        return "The graphics device could not be created: Tirra Wendry needs OpenGL 3.3 (core profile). "
+               "Update the graphics driver, or run with Mesa's software renderer (LIBGL_ALWAYS_SOFTWARE=1).";
+    }
+    if (!VertexBuffer) return "The graphics device could not create its vertex buffer.";
+    return "";
+}
+
 void TTirraRender::BuildProjection() {
     ProjectionMatrix = D3DMATRIX{};
     // A frame size of 0 leaves the axis unscaled instead of dividing by zero.

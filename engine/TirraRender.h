@@ -5,6 +5,7 @@
 // go through caches so that unchanged state costs neither a device call nor a flush. Drawing can
 // be sent into render-target textures instead of the back buffer.
 #include <cstdint>
+#include <string>
 
 #include "platform/gpu/D3D9.h"
 
@@ -69,6 +70,8 @@ public:
     // cannot be created, Device stays null, LastResult says why, and every later operation
     // does nothing.
     void Initialize(HWND Handle, int32_t Width, int32_t Height);
+    // Why Initialize left nothing to draw with, in words a player can act on; "" when it worked.
+    std::string InitializeError() const;
     void BeginRender();
     // Draws the rest of the batch, ends the frame, presents unless drawing into a target.
     void EndRender();

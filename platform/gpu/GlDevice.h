@@ -93,8 +93,9 @@ public:
     HRESULT ReadPixels(IDirect3DSurface9* surface, std::vector<uint8_t>& rgba, UINT* width, UINT* height) override;
     HRESULT ReadPresentedPixels(std::vector<uint8_t>& rgba, UINT* width, UINT* height) override;
 
-    // For the device's own objects.
-    void MakeCurrent();
+    // For the device's own objects. False (said once on stderr) when the context cannot be made
+    // current: the calling operation then fails.
+    bool MakeCurrent();
     GLuint DepthBuffer() const { return depthBuffer_; }
     UINT BackBufferWidth() const { return width_; }
     UINT BackBufferHeight() const { return height_; }
@@ -109,7 +110,7 @@ public:
 private:
     GlDevice() = default;
     ~GlDevice();
-    bool Initialize(HWND window, const D3DPRESENT_PARAMETERS& params, DWORD flags);
+    HRESULT Initialize(HWND window, const D3DPRESENT_PARAMETERS& params, DWORD flags);
     void SetDefaults();
     void StateChanged();
     void ApplyState();
@@ -126,6 +127,8 @@ private:
     };
     VertexTraits ScanVertices(const uint8_t* data, UINT count, UINT stride) const;
     void UseTraits(const VertexTraits& traits);
+    // Whether the next draw's program links (linked now if it is new; the context is current).
+    bool ProgramLinks(const VertexTraits& traits);
     // Whether the pixels of the next draw provably leave with alpha 1, so that blending whose
     // result is then the source colour can be left off (llvmpipe draws unblended quads on a
     // much faster path, and the pixels are the same).
@@ -137,6 +140,7 @@ private:
     ULONG refs_ = 1;
     HWND window_ = nullptr;
     void* context_ = nullptr;  // SDL_GLContext
+    bool currentFailed_ = false;  // the latest MakeCurrent failed (and said so)
     bool shaders_ = false;
     bool shortcuts_ = true;
     UINT width_ = 0, height_ = 0;

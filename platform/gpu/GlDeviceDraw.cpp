@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/gpu/GlEnumTables.h"
+#include "platform/gpu/GlShader.h"
 #include "platform/gpu/GlSurface.h"
 #include "platform/gpu/GlTexture.h"
 #include "platform/gpu/GlVertexBuffer.h"
@@ -32,13 +33,19 @@ HRESULT GlDevice::Submit(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8
     if (!declaration_ || stride < declaration_->MinStride()) return D3DERR_INVALIDCALL;
     const UINT count = VertexCount(type, primitiveCount);
     const size_t bytes = size_t(count) * stride;
-    ++stats_.drawPrimitiveCalls;
-    stats_.primitives += primitiveCount;
-    stats_.vertices += count;
     const bool merge = pendingVertices_ > 0 && Mergeable(type) && type == pendingType_ && stride == pendingStride_ &&
                        stagingUsed_ + bytes <= staging_.size();
     if (!merge) FlushPending();
     const VertexTraits traits = ScanVertices(data, count, stride);
+    // Stages that cannot be linked into a program would draw nothing: the draw fails instead.
+    // (A merged draw has the state of the one before it, which linked.)
+    if (!merge) {
+        if (!MakeCurrent()) return D3DERR_DEVICELOST;
+        if (!ProgramLinks(traits)) return D3DERR_INVALIDCALL;
+    }
+    ++stats_.drawPrimitiveCalls;
+    stats_.primitives += primitiveCount;
+    stats_.vertices += count;
     if (bytes > staging_.size()) {
         // Too big to stage: straight to the stream buffer.
         UseTraits(traits);
@@ -64,7 +71,10 @@ void GlDevice::FlushPending() {
     if (pendingVertices_ == 0) return;
     const UINT count = pendingVertices_;
     pendingVertices_ = 0;
-    MakeCurrent();
+    if (!MakeCurrent()) {
+        stagingUsed_ = 0;
+        return;
+    }
     UseTraits(pendingTraits_);
     ApplyState();
     if (feedbackUnits_) feedback_.Copy(*renderTarget_->Container(), feedbackUnits_);
@@ -90,6 +100,16 @@ GlDevice::VertexTraits GlDevice::ScanVertices(const uint8_t* data, UINT count, U
     traits.white = all == 0xFFFFFFFFu;
     traits.opaque = alphas == 0xFF000000u;
     return traits;
+}
+
+bool GlDevice::ProgramLinks(const VertexTraits& traits) {
+    UseTraits(traits);
+    if (!dirty_ && program_) return program_->name != 0;
+    // The program ApplyState will choose, linked now (once per pair; the cache keeps failures).
+    const GlShaderCode* vs = vertexShader_ ? &vertexShader_->Code() : nullptr;
+    const GlShaderCode* ps = pixelShader_ ? &pixelShader_->Code() : nullptr;
+    if (!ps) RefreshPixelKey();
+    return programs_.Get(vs, ps, pixelId_)->name != 0;
 }
 
 void GlDevice::UseTraits(const VertexTraits& traits) {
