@@ -19,7 +19,8 @@ public:
     TTirraRender* Render = nullptr;                  // not owned; outlives this object
     uint32_t VertexShaderVersion = 0;                // the device's capabilities at creation
     uint32_t PixelShaderVersion = 0;
-    // Why the last load left a shader empty ("" after a load that worked); also on stderr.
+    // Why the last load left a shader empty ("" after a load that worked), with the device's
+    // own reason when it refused the shader; also on stderr.
     std::string Error;
 
     explicit TTirraShader(TTirraRender* Render);
@@ -35,7 +36,7 @@ public:
     void SetShaderState(bool IsEnabled);
 
 private:
-    void Fail(const std::string& FileName, const char* Reason);
+    void Fail(const std::string& FileName, const std::string& Reason);
 };
 
 }  // namespace wendry

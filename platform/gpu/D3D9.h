@@ -567,6 +567,9 @@ public:
                                UINT* height) = 0;
     // Reads what the latest Present put into the window's drawable (RGBA, top row first).
     virtual HRESULT ReadPresentedPixels(std::vector<uint8_t>& rgba, UINT* width, UINT* height) = 0;
+    // Why the latest CreateVertexShader or CreatePixelShader refused its shader, in the shader
+    // translator's or the driver's own words ("" after one that worked). Valid until the next.
+    virtual const char* GetShaderError() = 0;
 };
 
 class IDirect3D9 : public IUnknown {

@@ -504,13 +504,18 @@ HRESULT GlDevice::GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration
 HRESULT GlDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader, UINT tokenCount) {
     if (!shader) return D3DERR_INVALIDCALL;
     *shader = nullptr;
-    if (!function || !shaders_) return D3DERR_INVALIDCALL;
-    if (!MakeCurrent()) return D3DERR_DEVICELOST;
+    shaderError_ = !function ? "no shader tokens" : !shaders_ ? "this device has no shader support" : "";
+    if (!shaderError_.empty()) return D3DERR_INVALIDCALL;
+    if (!MakeCurrent()) {
+        shaderError_ = "the OpenGL context could not be made current";
+        return D3DERR_DEVICELOST;
+    }
     GlShaderCode code;
     std::string error;
     const size_t count = tokenCount ? tokenCount : size_t(1) << 20;
     if (!CompileShaderCode(shader::Stage::Vertex, function, count, programs_.NewShaderId(), code, error)) {
         std::fprintf(stderr, "GL device: vertex shader refused: %s\n", error.c_str());
+        shaderError_ = error;
         return D3DERR_INVALIDCALL;
     }
     *shader = new GlVertexShader(this, std::move(code));
@@ -520,13 +525,18 @@ HRESULT GlDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexShade
 HRESULT GlDevice::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader, UINT tokenCount) {
     if (!shader) return D3DERR_INVALIDCALL;
     *shader = nullptr;
-    if (!function || !shaders_) return D3DERR_INVALIDCALL;
-    if (!MakeCurrent()) return D3DERR_DEVICELOST;
+    shaderError_ = !function ? "no shader tokens" : !shaders_ ? "this device has no shader support" : "";
+    if (!shaderError_.empty()) return D3DERR_INVALIDCALL;
+    if (!MakeCurrent()) {
+        shaderError_ = "the OpenGL context could not be made current";
+        return D3DERR_DEVICELOST;
+    }
     GlShaderCode code;
     std::string error;
     const size_t count = tokenCount ? tokenCount : size_t(1) << 20;
     if (!CompileShaderCode(shader::Stage::Pixel, function, count, programs_.NewShaderId(), code, error)) {
         std::fprintf(stderr, "GL device: pixel shader refused: %s\n", error.c_str());
+        shaderError_ = error;
         return D3DERR_INVALIDCALL;
     }
     *shader = new GlPixelShader(this, std::move(code));

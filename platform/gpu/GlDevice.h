@@ -13,6 +13,7 @@
 #include <epoxy/gl.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/gpu/D3D9.h"
@@ -92,6 +93,7 @@ public:
     D3DWENDRY_STATS GetLastFrameStats() override { return lastStats_; }
     HRESULT ReadPixels(IDirect3DSurface9* surface, std::vector<uint8_t>& rgba, UINT* width, UINT* height) override;
     HRESULT ReadPresentedPixels(std::vector<uint8_t>& rgba, UINT* width, UINT* height) override;
+    const char* GetShaderError() override { return shaderError_.c_str(); }
 
     // For the device's own objects. False (said once on stderr) when the context cannot be made
     // current: the calling operation then fails.
@@ -141,6 +143,7 @@ private:
     HWND window_ = nullptr;
     void* context_ = nullptr;  // SDL_GLContext
     bool currentFailed_ = false;  // the latest MakeCurrent failed (and said so)
+    std::string shaderError_;     // why the latest shader creation failed
     bool shaders_ = false;
     bool shortcuts_ = true;
     UINT width_ = 0, height_ = 0;
