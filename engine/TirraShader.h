@@ -1,8 +1,9 @@
 #pragma once
 // A vertex shader and a pixel shader, each created from a file of Direct3D 9 shader tokens, and
-// switched on and off around groups of rectangles in the render device's batch. Loading is
-// silent: a missing, empty or invalid file leaves that shader empty, and an empty shader binds
-// nothing, so the rectangles fall back to the fixed-function stages.
+// switched on and off around groups of rectangles in the render device's batch. Loading never
+// throws: a missing, empty or refused file leaves that shader empty and Error says why (the
+// game's start-up makes that fatal). An empty shader binds nothing, so the rectangles fall back
+// to the fixed-function stages.
 #include <cstdint>
 #include <string>
 
