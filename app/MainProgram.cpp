@@ -62,11 +62,7 @@ void AppCreate(HWND Wnd) {
     Render->Initialize(Wnd, ScreenWidth, ScreenHeight);
     // Everything after this needs the device. Without one the game cannot run at all: say so
     // plainly instead of drawing nothing.
-    if (!Render->Device)
-        throw Exception(
-            "The graphics device could not be created: Tirra Wendry needs OpenGL 3.3 (core profile). "
-            "Update the graphics driver, or run with Mesa's software renderer (LIBGL_ALWAYS_SOFTWARE=1).");
-    if (!Render->VertexBuffer) throw Exception("The graphics device could not create its vertex buffer.");
+    if (const std::string error = Render->InitializeError(); !error.empty()) throw Exception(error);
 
     LoadAssets(Wnd, true);
     Game = new TGame;  // uses Render and TexParts

@@ -5,10 +5,13 @@
 // size larger than the picture, typically the 64 x 64 placeholder, reads no row that is not
 // there) and to the locked texture (whose size comes from the caller's sprite size, not from
 // the picture); the texture is unlocked even when decoding fails.
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engine/TextureImage.h"
 #include "engine/TirraTexture.h"
+#include "platform/base/Exception.h"
 #include "platform/image/Bitmap.h"
 
 namespace wendry {
@@ -46,21 +49,24 @@ int32_t NextPow2(int32_t N) {
 
 void TTirraTexture::LoadFromFile(uint8_t Stage, const std::string& FileName, int32_t Width, int32_t Height,
                                  int32_t ColorKey) {
+    const TextureImageKind kind = TextureImageKindOf(FileName);
+    if (kind == TextureImageKind::None)
+        throw FileError(FileName, "not an image file this game reads (BMP, JPG, TGA or PNG)");
     SpriteWidth = Width;
     SpriteHeight = Height;
     const int32_t width = NextPow2(Width);
     const int32_t height = NextPow2(Height);
 
     IDirect3DTexture9* texture = nullptr;
+    HRESULT stored = D3DERR_INVALIDCALL;
     if (Render && Render->Device)
-        Render->Device->CreateTexture(UINT(width), UINT(height), 0, D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8,
-                                      D3DPOOL_MANAGED, &texture);
+        stored = Render->Device->CreateTexture(UINT(width), UINT(height), 0, D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8,
+                                               D3DPOOL_MANAGED, &texture, nullptr);
     if (texture) {
         AddTexture(Stage, texture);
         texture->Release();  // the item holds its own reference
     }
 
-    const TextureImageKind kind = TextureImageKindOf(FileName);
     D3DLOCKED_RECT rect{};
     LevelLock lock(texture, rect);
     std::vector<uint8_t> scratch;
@@ -80,6 +86,16 @@ void TTirraTexture::LoadFromFile(uint8_t Stage, const std::string& FileName, int
     case TextureImageKind::Tga: LoadTGA(FileName, rect); break;
     case TextureImageKind::Png: LoadPNG(FileName, rect); break;
     case TextureImageKind::None: break;
+    }
+    // The picture is good but the device has nowhere to keep it: the sprite would be drawn
+    // blank (or not at all) with no word of why.
+    if (Render && Render->Device && !lock.Locked()) {
+        char error[16];
+        const HRESULT result = FAILED(stored) ? stored : D3DERR_INVALIDCALL;
+        std::snprintf(error, sizeof error, "0x%08X", static_cast<unsigned>(result));
+        throw FileError(FileName, "the image was read, but the graphics device could not store it in a " +
+                                      std::to_string(width) + " x " + std::to_string(height) + " texture (error " +
+                                      error + ")");
     }
 }
 

@@ -90,7 +90,8 @@ void TTirraRender::Initialize(HWND Handle, int32_t Width, int32_t Height) {
         LastResult = D3DERR_NOTAVAILABLE;
         return;
     }
-    LastResult = D3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &DisplayMode);
+    // Without a display mode the back buffer takes the device's default format.
+    D3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &DisplayMode);
 
     PresentParams = D3DPRESENT_PARAMETERS{};
     PresentParams.BackBufferWidth = static_cast<UINT>(Width);
@@ -108,53 +109,99 @@ void TTirraRender::Initialize(HWND Handle, int32_t Width, int32_t Height) {
     PresentParams.FullScreen_RefreshRateInHz = 0;
     PresentParams.PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
 
+    IDirect3DDevice9* device = nullptr;
     LastResult = D3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, Handle, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                                   &PresentParams, &Device);
-    if (FAILED(LastResult) || !Device) {
-        Device = nullptr;
+                                   &PresentParams, &device);
+    if (FAILED(LastResult) || !device) {
+        if (device) device->Release();
+        if (!FAILED(LastResult)) LastResult = D3DERR_NOTAVAILABLE;
         return;
     }
-    LastResult = D3D->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &DeviceCaps);
+    Attach(device, Width, Height);
+}
+
+void TTirraRender::Attach(IDirect3DDevice9* Device, int32_t Width, int32_t Height) {
+    this->Device = Device;
+    this->Width = Width;
+    this->Height = Height;
     // The caps the device reports decide (they include options given at creation).
     Device->GetDeviceCaps(&DeviceCaps);
 
+    // The standing states below go to a device that was just made with valid values: they
+    // cannot fail there, and each draw would show it if they did.
     BuildProjection();
-    LastResult = Device->SetTransform(D3DTS_PROJECTION, &ProjectionMatrix);
+    Device->SetTransform(D3DTS_PROJECTION, &ProjectionMatrix);
 
-    LastResult = Device->CreateVertexBuffer(MaxBufferVertices * sizeof(TTirraVertex), 0, 0, D3DPOOL_MANAGED,
-                                            &VertexBuffer);
+    const HRESULT buffer = Device->CreateVertexBuffer(MaxBufferVertices * sizeof(TTirraVertex), 0, 0,
+                                                      D3DPOOL_MANAGED, &VertexBuffer);
     // Without the buffer every sprite would be dropped without a trace: say so (AppCreate
     // stops there with a message).
-    if (FAILED(LastResult) || !VertexBuffer) {
+    if (FAILED(buffer) || !VertexBuffer) {
+        LastResult = FAILED(buffer) ? buffer : D3DERR_INVALIDCALL;
         VertexBuffer = nullptr;
         std::fprintf(stderr, "Render: the vertex buffer could not be created (error 0x%08X)\n",
                      static_cast<unsigned>(LastResult));
     }
-    LastResult = Device->SetStreamSource(0, VertexBuffer, 0, sizeof(TTirraVertex));
+    Device->SetStreamSource(0, VertexBuffer, 0, sizeof(TTirraVertex));
     VertexCount = 0;
 
-    LastResult = Device->CreateVertexDeclaration(kVertexElements, &VertexDeclaration);
-    LastResult = Device->SetVertexDeclaration(VertexDeclaration);
+    // Without the declaration no draw can work: InitializeError makes it a start-up failure.
+    if (!Check(TRenderFailure::Declaration, Device->CreateVertexDeclaration(kVertexElements, &VertexDeclaration)) ||
+        !Check(TRenderFailure::Declaration, Device->SetVertexDeclaration(VertexDeclaration))) {
+        ReleaseRef(VertexDeclaration);
+    }
 
     for (DWORD stage = 0; stage < 3; ++stage) {
-        LastResult = Device->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_MODULATE);
-        LastResult = Device->SetTextureStageState(stage, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        LastResult = Device->SetTextureStageState(stage, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-        LastResult = Device->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        Device->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        Device->SetTextureStageState(stage, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        Device->SetTextureStageState(stage, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        Device->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
     }
-    LastResult = Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
     for (DWORD sampler = 0; sampler < 3; ++sampler) {
-        LastResult = Device->SetSamplerState(sampler, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
-        LastResult = Device->SetSamplerState(sampler, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-        LastResult = Device->SetSamplerState(sampler, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-        LastResult = Device->SetSamplerState(sampler, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-        LastResult = Device->SetSamplerState(sampler, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+        Device->SetSamplerState(sampler, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
+        Device->SetSamplerState(sampler, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+        Device->SetSamplerState(sampler, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+        Device->SetSamplerState(sampler, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+        Device->SetSamplerState(sampler, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
     }
-    LastResult = Device->SetRenderState(D3DRS_LIGHTING, FALSE);
-    LastResult = Device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
-    LastResult = Device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    LastResult = Device->SetRenderState(D3DRS_COLORVERTEX, FALSE);
-    LastResult = Device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    Device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    Device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
+    Device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    Device->SetRenderState(D3DRS_COLORVERTEX, FALSE);
+    Device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+}
+
+bool TTirraRender::Check(TRenderFailure Kind, HRESULT Result) {
+    if (!FAILED(Result)) return true;
+    LastResult = Result;
+    const uint32_t bit = 1u << unsigned(Kind);
+    if (!(ReportedFailures & bit)) {
+        ReportedFailures |= bit;
+        static constexpr const char* kWhat[] = {
+            "the vertex declaration was refused", "the batch buffer could not be locked", "a draw failed",
+            "the frame could not be presented", "the render target could not be changed"};
+        std::fprintf(stderr, "Render: %s (error 0x%08X); later failures of this kind are not reported\n",
+                     kWhat[unsigned(Kind)], static_cast<unsigned>(Result));
+    }
+    return false;
+}
+
+std::string TTirraRender::InitializeError() const {
+    if (!Device) {
+        // OpenGL is there but the driver could not make the back buffer: a missing OpenGL 3.3
+        // would send the player after the wrong fix.
+        if (LastResult == D3DERR_OUTOFVIDEOMEMORY)
+            return "The graphics device could not be created: the graphics driver could not make its " +
+                   std::to_string(Width) + " x " + std::to_string(Height) +
+                   " back buffer (out of video memory?). Close other programs that use the graphics card, or "
+                   "update the graphics driver.";
+        return "The graphics device could not be created: Tirra Wendry needs OpenGL 3.3 (core profile). "
+               "Update the graphics driver, or run with Mesa's software renderer (LIBGL_ALWAYS_SOFTWARE=1).";
+    }
+    if (!VertexBuffer) return "The graphics device could not create its vertex buffer.";
+    if (!VertexDeclaration) return "The graphics device refused the sprites' vertex declaration.";
+    return "";
 }
 
 void TTirraRender::BuildProjection() {
@@ -169,14 +216,15 @@ void TTirraRender::BuildProjection() {
 }
 
 void TTirraRender::BeginRender() {
-    if (Device) LastResult = Device->BeginScene();
+    // Only a scene already begun fails here, and the frame draws the same either way.
+    if (Device) Device->BeginScene();
 }
 
 void TTirraRender::EndRender() {
     if (!Device) return;
     FlushBuffer();
-    LastResult = Device->EndScene();
-    if (!IsRenderIntoTarget) LastResult = Device->Present(nullptr, nullptr, nullptr, nullptr);
+    Device->EndScene();
+    if (!IsRenderIntoTarget) Check(TRenderFailure::Present, Device->Present(nullptr, nullptr, nullptr, nullptr));
 }
 
 void TTirraRender::FlushBuffer() {
@@ -185,11 +233,12 @@ void TTirraRender::FlushBuffer() {
     VertexCount = 0;
     if (!Device || !VertexBuffer) return;
     void* data = nullptr;
-    LastResult = VertexBuffer->Lock(0, 0, &data, 0);
-    if (FAILED(LastResult) || !data) return;
+    const HRESULT locked = VertexBuffer->Lock(0, 0, &data, 0);
+    // A lock that hands out no memory is as failed as one that says so.
+    if (!Check(TRenderFailure::Lock, !FAILED(locked) && !data ? D3DERR_INVALIDCALL : locked)) return;
     std::memcpy(data, Vertices, count * sizeof(TTirraVertex));
-    LastResult = VertexBuffer->Unlock();
-    LastResult = Device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, count / 3);
+    VertexBuffer->Unlock();
+    Check(TRenderFailure::Draw, Device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, count / 3));
 }
 
 void TTirraRender::SetBlendMode(TTirraBlendMode Mode) {
@@ -206,12 +255,13 @@ void TTirraRender::SetBlendMode(TTirraBlendMode Mode) {
         {D3DBLEND_SRCCOLOR, D3DBLEND_INVSRCCOLOR},
         {D3DBLEND_SRCCOLOR, D3DBLEND_ONE},
     };
+    // Valid states from the table: the device takes them.
     if (Mode == bmNone) {
-        LastResult = Device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        Device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     } else if (Mode <= bmSrcColorAdd) {
-        LastResult = Device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-        LastResult = Device->SetRenderState(D3DRS_SRCBLEND, kFactors[Mode][0]);
-        LastResult = Device->SetRenderState(D3DRS_DESTBLEND, kFactors[Mode][1]);
+        Device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        Device->SetRenderState(D3DRS_SRCBLEND, kFactors[Mode][0]);
+        Device->SetRenderState(D3DRS_DESTBLEND, kFactors[Mode][1]);
     }
 }
 
@@ -221,7 +271,8 @@ void TTirraRender::SetTexture(uint8_t Stage, IDirect3DBaseTexture9* Texture) {
     if (Texture) Texture->AddRef();
     if (ActiveTextures[Stage]) ActiveTextures[Stage]->Release();
     ActiveTextures[Stage] = Texture;
-    if (Device) LastResult = Device->SetTexture(Stage, Texture);
+    // Textures of this device on stages 0-7: the device takes them.
+    if (Device) Device->SetTexture(Stage, Texture);
 }
 
 void TTirraRender::AddRect(double X1, double Y1, double X2, double Y2, double U1, double V1, double U2, double V2,
@@ -281,16 +332,27 @@ void TTirraRender::AppendRect(TTirraVertex (&V)[6]) {
     if (VertexCount >= MaxBufferVertices) FlushBuffer();
 }
 
-void TTirraRender::CreateRenderTarget(uint16_t Width, uint16_t Height, uint8_t Index) {
-    if (Index >= 8 || !Device) return;
+HRESULT TTirraRender::CreateRenderTarget(uint16_t Width, uint16_t Height, uint8_t Index) {
+    if (Index >= 8 || !Device) return D3DERR_INVALIDCALL;
     ReleaseRef(RenderTargetTextures[Index]);
-    LastResult = Device->CreateTexture(Width, Height, 1, D3DUSAGE_RENDERTARGET | D3DUSAGE_AUTOGENMIPMAP,
-                                       D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &RenderTargetTextures[Index]);
     ReleaseRef(RenderTargetSurfaces[Index]);
-    if (RenderTargetTextures[Index])
-        LastResult = RenderTargetTextures[Index]->GetSurfaceLevel(0, &RenderTargetSurfaces[Index]);
+    HRESULT result = Device->CreateTexture(Width, Height, 1, D3DUSAGE_RENDERTARGET | D3DUSAGE_AUTOGENMIPMAP,
+                                           D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &RenderTargetTextures[Index], nullptr);
+    if (!FAILED(result) && RenderTargetTextures[Index])
+        result = RenderTargetTextures[Index]->GetSurfaceLevel(0, &RenderTargetSurfaces[Index]);
+    else if (!FAILED(result))
+        result = D3DERR_INVALIDCALL;
+    if (FAILED(result)) {
+        ReleaseRef(RenderTargetSurfaces[Index]);
+        ReleaseRef(RenderTargetTextures[Index]);
+        LastResult = result;
+        std::fprintf(stderr, "Render: the %u x %u render target %u could not be created (error 0x%08X)\n",
+                     unsigned(Width), unsigned(Height), unsigned(Index), static_cast<unsigned>(result));
+        return result;
+    }
     ReleaseRef(BackBufferSurface);
-    LastResult = Device->GetRenderTarget(0, &BackBufferSurface);
+    Device->GetRenderTarget(0, &BackBufferSurface);
+    return D3D_OK;
 }
 
 IDirect3DTexture9* TTirraRender::GetRenderTargetTexture(uint8_t Index) {
@@ -304,7 +366,7 @@ void TTirraRender::RenderToTarget(bool IsEnabled, uint8_t Index) {
     IsRenderIntoTarget = IsEnabled;
     if (!Device) return;
     IDirect3DSurface9* surface = IsEnabled ? (Index < 8 ? RenderTargetSurfaces[Index] : nullptr) : BackBufferSurface;
-    LastResult = Device->SetRenderTarget(0, surface);
+    Check(TRenderFailure::Target, Device->SetRenderTarget(0, surface));
 }
 
 }  // namespace wendry

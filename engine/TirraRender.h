@@ -3,8 +3,10 @@
 // states once, and collects the sprites of a frame into one batch of textured rectangles that
 // goes to the device in as few draw calls as possible. Blend modes and texture-stage bindings
 // go through caches so that unchanged state costs neither a device call nor a flush. Drawing can
-// be sent into render-target textures instead of the back buffer.
+// be sent into render-target textures instead of the back buffer. A device call that fails is
+// said on stderr once per kind of failure; start-up failures become InitializeError's message.
 #include <cstdint>
+#include <string>
 
 #include "platform/gpu/D3D9.h"
 
@@ -37,6 +39,10 @@ static_assert(sizeof(TTirraVertex) == 60, "TTirraVertex is the 60-byte vertex of
 // 99 rectangles of 6 vertices.
 inline constexpr uint32_t MaxBufferVertices = 594;
 
+// The device calls whose failure the render device reports: each kind once per run, on stderr
+// (a failing frame would otherwise say it every frame).
+enum class TRenderFailure : uint8_t { Declaration, Lock, Draw, Present, Target, Count };
+
 class TTirraRender {
 public:
     int32_t Width = 0;
@@ -58,6 +64,8 @@ public:
     IDirect3DSurface9* RenderTargetSurfaces[8]{};
     IDirect3DSurface9* BackBufferSurface = nullptr;
     bool IsRenderIntoTarget = false;
+    // The latest failure of a device call (D3D_OK while there was none): the device creation's
+    // when Initialize made no device.
     HRESULT LastResult = D3D_OK;
 
     TTirraRender();
@@ -69,6 +77,11 @@ public:
     // cannot be created, Device stays null, LastResult says why, and every later operation
     // does nothing.
     void Initialize(HWND Handle, int32_t Width, int32_t Height);
+    // The part of Initialize after the device exists: takes over one reference to Device and
+    // makes the batch buffer, the vertex declaration and the standing states on it.
+    void Attach(IDirect3DDevice9* Device, int32_t Width, int32_t Height);
+    // Why Initialize left nothing to draw with, in words a player can act on; "" when it worked.
+    std::string InitializeError() const;
     void BeginRender();
     // Draws the rest of the batch, ends the frame, presents unless drawing into a target.
     void EndRender();
@@ -83,7 +96,8 @@ public:
     // its centre lands on (X1, Y1).
     void AddRectRot(double X1, double Y1, double X2, double Y2, double Angle, double Scale, double U1,
                     double V1, double U2, double V2, uint32_t Color);
-    void CreateRenderTarget(uint16_t Width, uint16_t Height, uint8_t Index);
+    // Makes the slot's target texture; the device's result (a failure is also said on stderr).
+    HRESULT CreateRenderTarget(uint16_t Width, uint16_t Height, uint8_t Index);
     // The slot's texture as a new counted reference (null for an empty or invalid slot).
     IDirect3DTexture9* GetRenderTargetTexture(uint8_t Index);
     void RenderToTarget(bool IsEnabled, uint8_t Index);
@@ -91,7 +105,16 @@ public:
     // (Width, Height) to the bottom-right corner.
     void BuildProjection();
 
+    // Whether the kind of failure was reported (said on stderr) at least once.
+    bool Reported(TRenderFailure Kind) const { return (ReportedFailures & (1u << unsigned(Kind))) != 0; }
+
 private:
+    // True when Result is a success. A failure is kept in LastResult and said on stderr, the
+    // first time for its kind only; nothing is allocated either way.
+    bool Check(TRenderFailure Kind, HRESULT Result);
+
+    uint32_t ReportedFailures = 0;  // bit per TRenderFailure already said
+
     // Completes a rectangle whose corners 0, 1, 2 and 5 are placed (tangent frame, the two
     // shared corners) and appends its six vertices to the batch.
     void AppendRect(TTirraVertex (&V)[6]);

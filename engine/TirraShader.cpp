@@ -36,10 +36,10 @@ void TTirraShader::LoadVertexShader(const std::string& FileName) {
     else if (Render->Device->CreateVertexShader(reinterpret_cast<const DWORD*>(file.Data()), &shader, words) == D3D_OK)
         VertexShader = shader;
     else
-        Fail(FileName, "the device refused the shader");
+        Fail(FileName, std::string("the device refused the shader: ") + Render->Device->GetShaderError());
 }
 
-void TTirraShader::Fail(const std::string& FileName, const char* Reason) {
+void TTirraShader::Fail(const std::string& FileName, const std::string& Reason) {
     Error = "Shader " + FileName + ": " + Reason;
     std::fprintf(stderr, "%s\n", Error.c_str());
 }
@@ -57,7 +57,7 @@ void TTirraShader::LoadPixelShader(const std::string& FileName) {
     else if (Render->Device->CreatePixelShader(reinterpret_cast<const DWORD*>(file.Data()), &shader, words) == D3D_OK)
         PixelShader = shader;
     else
-        Fail(FileName, "the device refused the shader");
+        Fail(FileName, std::string("the device refused the shader: ") + Render->Device->GetShaderError());
 }
 
 void TTirraShader::LoadShaders(const std::string& VertexShaderFileName, const std::string& PixelShaderFileName) {

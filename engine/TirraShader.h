@@ -1,8 +1,9 @@
 #pragma once
 // A vertex shader and a pixel shader, each created from a file of Direct3D 9 shader tokens, and
-// switched on and off around groups of rectangles in the render device's batch. Loading is
-// silent: a missing, empty or invalid file leaves that shader empty, and an empty shader binds
-// nothing, so the rectangles fall back to the fixed-function stages.
+// switched on and off around groups of rectangles in the render device's batch. Loading never
+// throws: a missing, empty or refused file leaves that shader empty and Error says why (the
+// game's start-up makes that fatal). An empty shader binds nothing, so the rectangles fall back
+// to the fixed-function stages.
 #include <cstdint>
 #include <string>
 
@@ -19,7 +20,8 @@ public:
     TTirraRender* Render = nullptr;                  // not owned; outlives this object
     uint32_t VertexShaderVersion = 0;                // the device's capabilities at creation
     uint32_t PixelShaderVersion = 0;
-    // Why the last load left a shader empty ("" after a load that worked); also on stderr.
+    // Why the last load left a shader empty ("" after a load that worked), with the device's
+    // own reason when it refused the shader; also on stderr.
     std::string Error;
 
     explicit TTirraShader(TTirraRender* Render);
@@ -35,7 +37,7 @@ public:
     void SetShaderState(bool IsEnabled);
 
 private:
-    void Fail(const std::string& FileName, const char* Reason);
+    void Fail(const std::string& FileName, const std::string& Reason);
 };
 
 }  // namespace wendry

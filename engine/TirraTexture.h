@@ -44,6 +44,8 @@ public:
     void AssignTexture(IDirect3DTexture9* Texture, uint16_t Width, uint16_t Height);
     // Adds one item for Stage holding the file's image (BMP, JPG, TGA or PNG by extension); the
     // image area is Width x Height. FileName is UTF-8; '\' and '/' both separate folders.
+    // Throws FileError naming the file for another extension, a file that cannot be read or
+    // decoded, and an image the device cannot store (a missing TGA is the placeholder instead).
     void LoadFromFile(uint8_t Stage, const std::string& FileName, int32_t Width, int32_t Height,
                       int32_t ColorKey);
     void LoadPatternFromFile(uint8_t Stage, const std::string& FileName, int32_t Width, int32_t Height,

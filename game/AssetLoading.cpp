@@ -1,7 +1,9 @@
 // Start-up and shutdown of the asset table: which file goes into which entry, with which sizes,
 // in which order; the size-only textures used where there is no render device, and the copy of
 // the effect files a world without a window plays with.
+#include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -97,8 +99,14 @@ void LoadAssets(HWND Wnd, bool Audio) {
     }
 
     if (ShadersAvailable) {
-        Render->CreateRenderTarget(ScreenWidth, ScreenHeight, SceneTarget);
-        Render->CreateRenderTarget(ScreenWidth, ScreenHeight, BloomTarget);
+        // Without them the post effects would draw from textures that are not there.
+        for (const uint8_t target : {SceneTarget, BloomTarget})
+            if (const HRESULT result = Render->CreateRenderTarget(ScreenWidth, ScreenHeight, target); FAILED(result)) {
+                char error[16];
+                std::snprintf(error, sizeof error, "0x%08X", static_cast<unsigned>(result));
+                throw Exception("The graphics device could not create its " + std::to_string(ScreenWidth) + " x " +
+                                std::to_string(ScreenHeight) + " render target (error " + error + ").");
+            }
         for (const TTextureLoad& load : ShaderStages) Load(*load.Texture, load);
 
         TexRenderTarget = new TTirraTexture(Render);

@@ -148,19 +148,22 @@ TEST(TextureLoading, SpriteSmallerThanTheImageIsTheTopLeftCorner) {
         for (int x = 0; x < 4; ++x) EXPECT_EQ(level.At(x, y), x < 3 ? magick.At(x, y) : 0u) << x << "," << y;
 }
 
-TEST(TextureLoading, UnknownExtensionAddsAnUnwrittenItem) {
+TEST(TextureLoading, UnknownExtensionIsAnErrorNamingTheFileAndAddsNoItem) {
     GpuTestRender gpu;
     ASSERT_TRUE(gpu.Ready());
     TTirraTexture texture(&gpu.render);
     texture.LoadFromFile(0, kImageFixtures + "jpeg-colour.jpg", 9, 6, -1);
-    texture.LoadFromFile(1, kImageFixtures + "jpeg-colour.jpeg", 9, 6, -1);  // no such loader
-    ASSERT_EQ(texture.ItemCount, 2);
-    EXPECT_EQ(texture.Items[1].Stage, 1);
+    const std::string jpeg = kImageFixtures + "jpeg-colour.jpeg";  // no such loader
+    try {
+        texture.LoadFromFile(1, jpeg, 9, 6, -1);
+        ADD_FAILURE() << "no error for " << jpeg;
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.Path(), jpeg);
+    }
+    ASSERT_EQ(texture.ItemCount, 1);
     EXPECT_EQ(texture.TextureWidth, 16);  // kept from the first load
-    const Level level = ReadLevel(texture.Items[1].Texture);
-    for (uint32_t t : level.texels) ASSERT_EQ(t, 0u);
     TTirraTexture empty(&gpu.render);
-    empty.LoadFromFile(0, "readme.txt", 4, 4, -1);
+    EXPECT_THROW(empty.LoadFromFile(0, "readme.txt", 4, 4, -1), FileError);
     EXPECT_EQ(empty.TextureWidth, 0);
     gpu.render.BeginRender();
     empty.Draw(0, 0, 0xFFFFFFFF);  // nothing to draw, no fault

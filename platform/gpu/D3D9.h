@@ -4,7 +4,8 @@
 // Direct3D 9 documentation so that engine code reads like ordinary Direct3D 9 code; behaviour
 // follows Direct3D conventions (top-left origin, pixel centres at integer coordinates, clockwise
 // front faces, BGRA colours). Every object is reference counted: AddRef/Release, and the last
-// Release destroys it. Invalid arguments give D3DERR_INVALIDCALL, never a crash.
+// Release destroys it. Invalid arguments give D3DERR_INVALIDCALL, never a crash; a call that
+// needs the GL context gives D3DERR_DEVICELOST while it cannot be made current.
 //
 // Our own additions are marked "extension": device options for tests and benchmarks, per-frame
 // statistics and pixel read-back.
@@ -514,6 +515,7 @@ public:
     virtual HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) = 0;
     // Formats A8R8G8B8 and X8R8G8B8. levels 0 = the full chain. D3DUSAGE_RENDERTARGET needs
     // D3DPOOL_DEFAULT; D3DPOOL_MANAGED textures keep a CPU copy for LockRect.
+    // D3DERR_OUTOFVIDEOMEMORY when the driver gives the texture (or its framebuffer) no storage.
     virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
                                   D3DPOOL pool, IDirect3DTexture9** texture, HANDLE* sharedHandle = nullptr) = 0;
 
@@ -530,6 +532,8 @@ public:
     virtual HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) = 0;
     virtual HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration) = 0;
 
+    // D3DERR_INVALIDCALL also when the bound shaders (or stages) cannot be linked into a program:
+    // the draw would show nothing.
     virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) = 0;
     virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertexData,
                                     UINT stride) = 0;
@@ -557,11 +561,15 @@ public:
     virtual D3DWENDRY_STATS GetCurrentStats() = 0;
     virtual D3DWENDRY_STATS GetLastFrameStats() = 0;
     // Reads a surface (the back buffer or a render target; null = the current render target) as
-    // RGBA bytes, top row first, after drawing everything pending. rgba is resized to w*h*4.
+    // RGBA bytes, top row first, after drawing everything pending. rgba is resized to w*h*4 (and
+    // emptied, with an error, when GL calls the framebuffer incomplete).
     virtual HRESULT ReadPixels(IDirect3DSurface9* surface, std::vector<uint8_t>& rgba, UINT* width,
                                UINT* height) = 0;
     // Reads what the latest Present put into the window's drawable (RGBA, top row first).
     virtual HRESULT ReadPresentedPixels(std::vector<uint8_t>& rgba, UINT* width, UINT* height) = 0;
+    // Why the latest CreateVertexShader or CreatePixelShader refused its shader, in the shader
+    // translator's or the driver's own words ("" after one that worked). Valid until the next.
+    virtual const char* GetShaderError() = 0;
 };
 
 class IDirect3D9 : public IUnknown {
@@ -571,7 +579,8 @@ public:
     virtual HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) = 0;
     // Creates the GL context on the window (made with SDL_WINDOW_OPENGL and 3.3 core attributes)
     // and an off-screen back buffer of the asked size. D3DERR_NOTAVAILABLE when no GL 3.3 context
-    // can be made; D3DERR_INVALIDCALL on a null window, a size of 0 or other bad parameters.
+    // can be made (or made current); D3DERR_OUTOFVIDEOMEMORY when the back buffer cannot be made;
+    // D3DERR_INVALIDCALL on a null window, a size of 0 or other bad parameters.
     virtual HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
                                  D3DPRESENT_PARAMETERS* presentParameters,
                                  IDirect3DDevice9** device) = 0;

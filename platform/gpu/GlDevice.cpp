@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/gpu/GlDirect3D.h"
+#include "platform/gpu/GlDriverChecks.h"
 #include "platform/gpu/GlEnumTables.h"
 #include "platform/gpu/GlShader.h"
 #include "platform/gpu/GlSurface.h"
@@ -53,26 +54,32 @@ HRESULT GlDevice::Create(HWND window, const D3DPRESENT_PARAMETERS& params, DWORD
         params.BackBufferHeight > 8192)
         return D3DERR_INVALIDCALL;
     auto* created = new GlDevice();
-    if (!created->Initialize(window, params, flags)) {
+    if (const HRESULT result = created->Initialize(window, params, flags); FAILED(result)) {
         created->Release();
-        return D3DERR_NOTAVAILABLE;
+        return result;
     }
     *device = created;
     return D3D_OK;
 }
 
-bool GlDevice::Initialize(HWND window, const D3DPRESENT_PARAMETERS& params, DWORD flags) {
+HRESULT GlDevice::Initialize(HWND window, const D3DPRESENT_PARAMETERS& params, DWORD flags) {
     window_ = window;
     SDL_GLContext context = SDL_GL_CreateContext(window->Native());
     if (!context) {
         SDL_Log("GL device: no OpenGL 3.3 core context: %s", SDL_GetError());
-        return false;
+        return D3DERR_NOTAVAILABLE;
     }
     context_ = context;
-    SDL_GL_MakeCurrent(window->Native(), context);
+    if (DriverChecks().makeCurrent(window->Native(), context) != 0) {
+        SDL_Log("GL device: the OpenGL context could not be made current: %s", SDL_GetError());
+        // Nothing was made in it; the destructor has nothing to delete.
+        SDL_GL_DeleteContext(context);
+        context_ = nullptr;
+        return D3DERR_NOTAVAILABLE;
+    }
     if (epoxy_gl_version() < 33) {
         SDL_Log("GL device: OpenGL %d.%d is below 3.3", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
-        return false;
+        return D3DERR_NOTAVAILABLE;
     }
     back_.width = params.BackBufferWidth;
     back_.height = params.BackBufferHeight;
@@ -91,7 +98,13 @@ bool GlDevice::Initialize(HWND window, const D3DPRESENT_PARAMETERS& params, DWOR
     glBindFramebuffer(GL_FRAMEBUFFER, back_.framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, back_.texture, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, back_.depth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+    // OpenGL 3.3 is there, but the driver cannot make a back buffer of this size (memory, most
+    // likely): a failure of its own, not a missing OpenGL.
+    if (const GLenum status = DriverChecks().framebufferStatus(GL_FRAMEBUFFER); status != GL_FRAMEBUFFER_COMPLETE) {
+        SDL_Log("GL device: the %u x %u back buffer's framebuffer is incomplete (status 0x%04X)", back_.width,
+                back_.height, status);
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
     glClearColor(0, 0, 0, 1);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -102,7 +115,7 @@ bool GlDevice::Initialize(HWND window, const D3DPRESENT_PARAMETERS& params, DWOR
     glBindVertexArray(vao_);
     streams_.Initialize();
     glGenSamplers(8, samplers_);
-    if (!programs_.Initialize()) return false;
+    if (!programs_.Initialize()) return D3DERR_NOTAVAILABLE;
 
     // Shader support needs the translator and this driver compiling what it produces.
     shaders_ = options.shaders && !(flags & D3DCREATE_WENDRY_NOSHADERS) && TranslatorAvailable();
@@ -189,9 +202,18 @@ ULONG GlDevice::Release() {
     return 0;
 }
 
-void GlDevice::MakeCurrent() {
-    if (context_ && SDL_GL_GetCurrentContext() != context_)
-        SDL_GL_MakeCurrent(window_->Native(), static_cast<SDL_GLContext>(context_));
+bool GlDevice::MakeCurrent() {
+    if (!context_) return false;
+    if (SDL_GL_GetCurrentContext() == context_) return true;
+    if (DriverChecks().makeCurrent(window_->Native(), context_) == 0) {
+        currentFailed_ = false;
+        return true;
+    }
+    // Said once until it works again: the caller's call fails each time, the log is not flooded.
+    if (!currentFailed_)
+        std::fprintf(stderr, "GL device: the OpenGL context could not be made current: %s\n", SDL_GetError());
+    currentFailed_ = true;
+    return false;
 }
 
 void GlDevice::ForgetShader(uint32_t id) {
@@ -230,7 +252,7 @@ HRESULT GlDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND des
     if (sourceRect || destRect || dirtyRegion || (destWindowOverride && destWindowOverride != window_))
         return D3DERR_INVALIDCALL;
     FlushPending();
-    MakeCurrent();
+    if (!MakeCurrent()) return D3DERR_DEVICELOST;
     presenter_.Present(back_.framebuffer, back_.width, back_.height);
     gl_.dirty = true;  // the presenter bound other framebuffers
     lastStats_ = stats_;
@@ -242,7 +264,7 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
     if ((count > 0 && !rects) || (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
         return D3DERR_INVALIDCALL;
     FlushPending();
-    MakeCurrent();
+    if (!MakeCurrent()) return D3DERR_DEVICELOST;
     ApplyState();
     float c[4];
     ColorToFloats(color, c);
@@ -395,7 +417,7 @@ HRESULT GlDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usag
     if (!texture) return D3DERR_INVALIDCALL;
     *texture = nullptr;
     if (sharedHandle) return D3DERR_INVALIDCALL;
-    MakeCurrent();
+    if (!MakeCurrent()) return D3DERR_DEVICELOST;
     HRESULT result = D3D_OK;
     *texture = GlTexture::Create(this, width, height, levels, usage, format, pool, &result);
     return result;
@@ -482,13 +504,18 @@ HRESULT GlDevice::GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration
 HRESULT GlDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader, UINT tokenCount) {
     if (!shader) return D3DERR_INVALIDCALL;
     *shader = nullptr;
-    if (!function || !shaders_) return D3DERR_INVALIDCALL;
-    MakeCurrent();
+    shaderError_ = !function ? "no shader tokens" : !shaders_ ? "this device has no shader support" : "";
+    if (!shaderError_.empty()) return D3DERR_INVALIDCALL;
+    if (!MakeCurrent()) {
+        shaderError_ = "the OpenGL context could not be made current";
+        return D3DERR_DEVICELOST;
+    }
     GlShaderCode code;
     std::string error;
     const size_t count = tokenCount ? tokenCount : size_t(1) << 20;
     if (!CompileShaderCode(shader::Stage::Vertex, function, count, programs_.NewShaderId(), code, error)) {
         std::fprintf(stderr, "GL device: vertex shader refused: %s\n", error.c_str());
+        shaderError_ = error;
         return D3DERR_INVALIDCALL;
     }
     *shader = new GlVertexShader(this, std::move(code));
@@ -498,13 +525,18 @@ HRESULT GlDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexShade
 HRESULT GlDevice::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader, UINT tokenCount) {
     if (!shader) return D3DERR_INVALIDCALL;
     *shader = nullptr;
-    if (!function || !shaders_) return D3DERR_INVALIDCALL;
-    MakeCurrent();
+    shaderError_ = !function ? "no shader tokens" : !shaders_ ? "this device has no shader support" : "";
+    if (!shaderError_.empty()) return D3DERR_INVALIDCALL;
+    if (!MakeCurrent()) {
+        shaderError_ = "the OpenGL context could not be made current";
+        return D3DERR_DEVICELOST;
+    }
     GlShaderCode code;
     std::string error;
     const size_t count = tokenCount ? tokenCount : size_t(1) << 20;
     if (!CompileShaderCode(shader::Stage::Pixel, function, count, programs_.NewShaderId(), code, error)) {
         std::fprintf(stderr, "GL device: pixel shader refused: %s\n", error.c_str());
+        shaderError_ = error;
         return D3DERR_INVALIDCALL;
     }
     *shader = new GlPixelShader(this, std::move(code));

@@ -13,6 +13,7 @@
 #include <epoxy/gl.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/gpu/D3D9.h"
@@ -94,9 +95,11 @@ public:
     D3DWENDRY_STATS GetLastFrameStats() override { return lastStats_; }
     HRESULT ReadPixels(IDirect3DSurface9* surface, std::vector<uint8_t>& rgba, UINT* width, UINT* height) override;
     HRESULT ReadPresentedPixels(std::vector<uint8_t>& rgba, UINT* width, UINT* height) override;
+    const char* GetShaderError() override { return shaderError_.c_str(); }
 
-    // For the device's own objects.
-    void MakeCurrent();
+    // For the device's own objects. False (said once on stderr) when the context cannot be made
+    // current: the calling operation then fails.
+    bool MakeCurrent();
     GLuint DepthBuffer() const { return back_.depth; }
     UINT BackBufferWidth() const { return back_.width; }
     UINT BackBufferHeight() const { return back_.height; }
@@ -111,7 +114,7 @@ public:
 private:
     GlDevice() = default;
     ~GlDevice();
-    bool Initialize(HWND window, const D3DPRESENT_PARAMETERS& params, DWORD flags);
+    HRESULT Initialize(HWND window, const D3DPRESENT_PARAMETERS& params, DWORD flags);
     void SetDefaults();
     void StateChanged();
     template <class T>
@@ -139,6 +142,8 @@ private:
     void DrawNow(const GlDrawBatch::Draw& draw);
     VertexTraits ScanVertices(const uint8_t* data, UINT count, UINT stride) const;
     void UseTraits(const VertexTraits& traits);
+    // Whether the next draw's program links (linked now if it is new; the context is current).
+    bool ProgramLinks(const VertexTraits& traits);
     GLint UploadVertices(const uint8_t* data, size_t bytes, UINT stride);
     void DrawArrays(GLenum mode, GLint first, GLsizei count);
 
@@ -197,6 +202,8 @@ private:
     ULONG refs_ = 1;
     HWND window_ = nullptr;
     void* context_ = nullptr;  // SDL_GLContext
+    bool currentFailed_ = false;  // the latest MakeCurrent failed (and said so)
+    std::string shaderError_;     // why the latest shader creation failed
     bool shaders_ = false;
     bool shortcuts_ = true;
 

@@ -4,6 +4,7 @@
 #include "platform/gpu/GlDevice.h"
 
 #include "platform/gpu/GlEnumTables.h"
+#include "platform/gpu/GlShader.h"
 #include "platform/gpu/GlSurface.h"
 #include "platform/gpu/GlTexture.h"
 #include "platform/gpu/GlVertexBuffer.h"
@@ -30,11 +31,18 @@ HRESULT GlDevice::Submit(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8
     if (!d3d_.declaration || stride < d3d_.declaration->MinStride()) return D3DERR_INVALIDCALL;
     const UINT count = VertexCount(type, primitiveCount);
     const size_t bytes = size_t(count) * stride;
+    const bool merge = batch_.Accepts(type, stride, bytes);
+    if (!merge) FlushPending();
+    const VertexTraits traits = ScanVertices(data, count, stride);
+    // Stages that cannot be linked into a program would draw nothing: the draw fails instead.
+    // (A merged draw has the state of the one before it, which linked.)
+    if (!merge) {
+        if (!MakeCurrent()) return D3DERR_DEVICELOST;
+        if (!ProgramLinks(traits)) return D3DERR_INVALIDCALL;
+    }
     ++stats_.drawPrimitiveCalls;
     stats_.primitives += primitiveCount;
     stats_.vertices += count;
-    if (!batch_.Accepts(type, stride, bytes)) FlushPending();
-    const VertexTraits traits = ScanVertices(data, count, stride);
     if (bytes > batch_.Capacity()) {
         // Too big to merge: straight to the stream buffer.
         DrawNow(GlDrawBatch::Draw{type, stride, count, data, bytes, traits});
@@ -47,7 +55,10 @@ HRESULT GlDevice::Submit(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8
 
 void GlDevice::FlushPending() {
     if (batch_.Empty()) return;
-    MakeCurrent();
+    if (!MakeCurrent()) {
+        batch_.Take();  // dropped: there is no context to draw them in
+        return;
+    }
     DrawNow(batch_.Take());
 }
 
@@ -64,6 +75,16 @@ GlDevice::VertexTraits GlDevice::ScanVertices(const uint8_t* data, UINT count, U
     const int offset = d3d_.declaration->DiffuseOffset();
     if (offset == GlVertexDeclaration::kNoColorBytes) return VertexTraits{false, false};
     return ScanDiffuse(data, count, stride, offset);
+}
+
+bool GlDevice::ProgramLinks(const VertexTraits& traits) {
+    UseTraits(traits);
+    if (!gl_.dirty && gl_.program) return gl_.program->name != 0;
+    // The program ApplyState will choose, linked now (once per pair; the cache keeps failures).
+    const GlShaderCode* vs = d3d_.vertexShader ? &d3d_.vertexShader->Code() : nullptr;
+    const GlShaderCode* ps = d3d_.pixelShader ? &d3d_.pixelShader->Code() : nullptr;
+    if (!ps) RefreshPixelKey();
+    return programs_.Get(vs, ps, gl_.pixelId)->name != 0;
 }
 
 void GlDevice::UseTraits(const VertexTraits& traits) {

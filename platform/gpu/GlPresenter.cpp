@@ -3,6 +3,9 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+
+#include "platform/gpu/GlDriverChecks.h"
 #include "platform/gpu/Letterbox.h"
 #include "platform/window/PreciseSleep.h"
 #include "platform/window/Window.h"
@@ -12,8 +15,14 @@ namespace wendry::gpu {
 void GlPresenter::Initialize(HWND window, bool paced) {
     window_ = window;
     paceAllowed_ = paced;
-    vsync_ = paceAllowed_ && SDL_GL_SetSwapInterval(1) == 0;
-    if (!paceAllowed_) SDL_GL_SetSwapInterval(0);
+    // Both refusals are said once, with SDL's reason: a refused vsync is paced by sleeping
+    // instead, a refused immediate interval may leave every swap waiting for the display.
+    const int interval = paceAllowed_ ? 1 : 0;
+    swapIntervalSet_ = DriverChecks().swapInterval(interval) == 0;
+    if (!swapIntervalSet_)
+        std::fprintf(stderr, "GL device: the swap interval %d was refused (%s); %s\n", interval, SDL_GetError(),
+                     paceAllowed_ ? "frames are paced by sleeping instead" : "swaps may wait for the display");
+    vsync_ = paceAllowed_ && swapIntervalSet_;
     pacing_ = paceAllowed_ && !vsync_;
     SDL_DisplayMode mode{};
     int refresh = 60;

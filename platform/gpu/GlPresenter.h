@@ -27,12 +27,15 @@ public:
     static void Scale(GLuint backFramebuffer, UINT width, UINT height, GLuint target, int targetWidth,
                       int targetHeight, bool flip);
     bool Pacing() const { return pacing_; }
+    // Whether the system took the swap interval Initialize asked for (1 paced, 0 not).
+    bool SwapIntervalSet() const { return swapIntervalSet_; }
 
 private:
     void Pace();
 
     HWND window_ = nullptr;
     bool vsync_ = false;      // the swap interval was accepted
+    bool swapIntervalSet_ = false;  // the interval asked for (vsync or immediate) was taken
     bool pacing_ = false;     // sleeping ourselves before the swap
     bool paceAllowed_ = true;
     uint64_t period_ = 0;     // performance-counter ticks per display refresh

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/gpu/GlDriverChecks.h"
 #include "platform/gpu/GlShader.h"
 #include "platform/gpu/GlVertexDeclaration.h"
 
@@ -95,9 +96,7 @@ GlProgram* GlProgramCache::Get(const GlShaderCode* vertex, const GlShaderCode* p
         }
         for (GLuint i = 0; i < 4; ++i) glBindFragDataLocation(name, i, ("o_Color" + std::to_string(i)).c_str());
         glLinkProgram(name);
-        GLint ok = GL_FALSE;
-        glGetProgramiv(name, GL_LINK_STATUS, &ok);
-        if (!ok) {
+        if (!DriverChecks().linkStatus(name)) {
             char log[2048] = {};
             glGetProgramInfoLog(name, sizeof log, nullptr, log);
             std::fprintf(stderr, "GL device: program link failed: %s\n", log);

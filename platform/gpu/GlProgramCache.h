@@ -15,7 +15,7 @@ namespace wendry::gpu {
 struct GlShaderCode;
 
 struct GlProgram {
-    GLuint name = 0;  // 0 when linking failed: draws with it are skipped
+    GLuint name = 0;  // 0 when linking failed: draws with it fail
     bool fixedVertex = false;
     GLint transform = -1, posFixup = -1;
     GLint tfactor = -1, stageConstant = -1, alphaRef = -1, alphaFunc = -1;

@@ -2,8 +2,10 @@
 #include "platform/gpu/GlTexture.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/gpu/GlDevice.h"
+#include "platform/gpu/GlDriverChecks.h"
 #include "platform/gpu/GlSurface.h"
 
 namespace wendry::gpu {
@@ -58,10 +60,19 @@ GlTexture* GlTexture::Create(GlDevice* device, UINT width, UINT height, UINT lev
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(texture->glLevels_ - 1));
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    ClearGlErrors();
     for (UINT l = 0; l < texture->glLevels_; ++l) {
         const void* data = l < texture->copies_.size() ? texture->copies_[l].data() : nullptr;
         glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), internal, static_cast<GLsizei>(texture->LevelWidth(l)),
                      static_cast<GLsizei>(texture->LevelHeight(l)), 0, GL_BGRA, GL_UNSIGNED_BYTE, data);
+    }
+    // Without storage every later upload and draw would silently do nothing.
+    if (const GLenum error = DriverChecks().error(); error != GL_NO_ERROR) {
+        std::fprintf(stderr, "GL device: no storage for a %u x %u texture (GL error 0x%04X)\n", width, height, error);
+        *result = error == GL_OUT_OF_MEMORY ? D3DERR_OUTOFVIDEOMEMORY : D3DERR_INVALIDCALL;
+        device->InvalidateBindings();
+        texture->Release();
+        return nullptr;
     }
     if (target) {
         glGenFramebuffers(1, &texture->framebuffer_);
@@ -72,9 +83,12 @@ GlTexture* GlTexture::Create(GlDevice* device, UINT width, UINT height, UINT lev
         // without: GL would clip its drawing to the smaller attachment.
         if (width <= device->BackBufferWidth() && height <= device->BackBufferHeight())
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, device->DepthBuffer());
-        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        const GLenum status = DriverChecks().framebufferStatus(GL_FRAMEBUFFER);
         device->InvalidateBindings();
         if (status != GL_FRAMEBUFFER_COMPLETE) {
+            std::fprintf(stderr,
+                         "GL device: the framebuffer of a %u x %u render target is incomplete (status 0x%04X)\n",
+                         width, height, status);
             *result = D3DERR_OUTOFVIDEOMEMORY;
             texture->Release();
             return nullptr;
