@@ -102,6 +102,7 @@ bool GlDevice::Initialize(HWND window, const D3DPRESENT_PARAMETERS& params, DWOR
     glBindVertexArray(vao_);
     streams_.Initialize();
     glGenSamplers(8, samplers_);
+    vertexTextures_.Initialize();
     staging_.resize(kStagingBytes);
     if (!programs_.Initialize()) return false;
 
@@ -157,12 +158,14 @@ void GlDevice::SetDefaults() {
         ss[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
         ss[D3DSAMP_MAXANISOTROPY] = 1;
     }
+    vertexTextures_.SetDefaults();
 }
 
 GlDevice::~GlDevice() {
     if (!context_) return;
     MakeCurrent();
     for (auto*& texture : textures_) Rebind<GlTexture>(texture, nullptr);
+    vertexTextures_.Destroy();
     if (renderTarget_) renderTarget_->Unbind();
     renderTarget_ = nullptr;
     Rebind<GlVertexBuffer>(stream_, nullptr);
@@ -348,7 +351,14 @@ HRESULT GlDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE typ
 }
 
 HRESULT GlDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
-    if (sampler >= 8 || type < D3DSAMP_ADDRESSU || type > D3DSAMP_SRGBTEXTURE) return D3DERR_INVALIDCALL;
+    const int vertex = VertexSamplerIndex(sampler);
+    if ((sampler >= 8 && vertex < 0) || type < D3DSAMP_ADDRESSU || type > D3DSAMP_SRGBTEXTURE)
+        return D3DERR_INVALIDCALL;
+    if (vertex >= 0) {
+        if (vertexTextures_.State(vertex, type) != value) StateChanged();
+        vertexTextures_.SetState(vertex, type, value);
+        return D3D_OK;
+    }
     if (samplerStates_[sampler][type] == value) return D3D_OK;
     StateChanged();
     samplerStates_[sampler][type] = value;
@@ -357,15 +367,23 @@ HRESULT GlDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD
 }
 
 HRESULT GlDevice::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) {
-    if (!value || sampler >= 8 || type < D3DSAMP_ADDRESSU || type > D3DSAMP_SRGBTEXTURE) return D3DERR_INVALIDCALL;
-    *value = samplerStates_[sampler][type];
+    const int vertex = VertexSamplerIndex(sampler);
+    if (!value || (sampler >= 8 && vertex < 0) || type < D3DSAMP_ADDRESSU || type > D3DSAMP_SRGBTEXTURE)
+        return D3DERR_INVALIDCALL;
+    *value = vertex >= 0 ? vertexTextures_.State(vertex, type) : samplerStates_[sampler][type];
     return D3D_OK;
 }
 
 HRESULT GlDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
-    if (stage >= 8) return D3DERR_INVALIDCALL;
+    const int vertex = VertexSamplerIndex(stage);
+    if (stage >= 8 && vertex < 0) return D3DERR_INVALIDCALL;
     GlTexture* gl = As<GlTexture>(texture);
     if (texture && (!gl || gl->Owner() != this)) return D3DERR_INVALIDCALL;
+    if (vertex >= 0) {
+        if (vertexTextures_.Texture(vertex) != gl) StateChanged();
+        vertexTextures_.SetTexture(vertex, gl);
+        return D3D_OK;
+    }
     if (textures_[stage] == gl) return D3D_OK;
     FlushPending();
     ++stats_.stateChanges;
@@ -384,8 +402,9 @@ HRESULT GlDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
 }
 
 HRESULT GlDevice::GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) {
-    if (!texture || stage >= 8) return D3DERR_INVALIDCALL;
-    *texture = textures_[stage];
+    const int vertex = VertexSamplerIndex(stage);
+    if (!texture || (stage >= 8 && vertex < 0)) return D3DERR_INVALIDCALL;
+    *texture = vertex >= 0 ? vertexTextures_.Texture(vertex) : textures_[stage];
     if (*texture) (*texture)->AddRef();
     return D3D_OK;
 }
@@ -567,7 +586,7 @@ HRESULT GlDevice::SetVertexShaderConstantB(UINT start, const BOOL* data, UINT co
     return StoreConstants(vsConstB_, 16, 1, start, data, count, vsVersion_);
 }
 HRESULT GlDevice::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
-    return StoreConstants(&psConstF_[0][0], 32, 4, start, data, count, psVersion_);
+    return StoreConstants(&psConstF_[0][0], kPixelConstants, 4, start, data, count, psVersion_);
 }
 HRESULT GlDevice::SetPixelShaderConstantI(UINT start, const int* data, UINT count) {
     return StoreConstants(&psConstI_[0][0], 16, 4, start, data, count, psVersion_);

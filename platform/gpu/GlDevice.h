@@ -21,6 +21,7 @@
 #include "platform/gpu/GlPresenter.h"
 #include "platform/gpu/GlProgramCache.h"
 #include "platform/gpu/GlStreamRing.h"
+#include "platform/gpu/GlVertexTextures.h"
 
 namespace wendry::gpu {
 
@@ -115,6 +116,9 @@ private:
     void ApplyState();
     void ApplySamplers();
     void BindTextures();
+    void BindVertexTextures();
+    // The shader constant registers, to a program that has not seen their latest values.
+    void UploadShaderConstants(GlProgram& program);
     void SetupAttributes(UINT stride);
     template <class T>
     HRESULT StoreConstants(T* table, UINT size, UINT width, UINT start, const T* data, UINT count, uint64_t& version);
@@ -156,6 +160,7 @@ private:
     DWORD stageStates_[8][33] = {};
     DWORD samplerStates_[8][12] = {};
     GlTexture* textures_[8] = {};
+    GlVertexTextures vertexTextures_;
     GlSurface* renderTarget_ = nullptr;
     GlVertexBuffer* stream_ = nullptr;
     UINT streamOffset_ = 0, streamStride_ = 0;
@@ -167,7 +172,9 @@ private:
     float vsConstF_[256][4] = {};
     int vsConstI_[16][4] = {};
     int vsConstB_[16] = {};
-    float psConstF_[32][4] = {};
+    // ps_3_0 has 224 float registers; a 2_0 or 2_x program's smaller array takes the first ones.
+    static constexpr UINT kPixelConstants = 224;
+    float psConstF_[kPixelConstants][4] = {};
     int psConstI_[16][4] = {};
     int psConstB_[16] = {};
     uint64_t transformVersion_ = 1, vsVersion_ = 1, psVersion_ = 1;

@@ -126,33 +126,15 @@ bool GlDevice::SourceAlphaIsOne() const {
 
 void GlDevice::ApplySamplers() {
     samplersDirty_ = false;
-    for (int s = 0; s < 8; ++s) {
-        const DWORD* ss = samplerStates_[s];
-        const GLuint sampler = samplers_[s];
-        const bool linearMin = ss[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
-        GLenum minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
-        if (ss[D3DSAMP_MIPFILTER] == D3DTEXF_POINT)
-            minFilter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-        else if (ss[D3DSAMP_MIPFILTER] >= D3DTEXF_LINEAR)
-            minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GLint(minFilter));
-        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, ss[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GLint(AddressMode(ss[D3DSAMP_ADDRESSU])));
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GLint(AddressMode(ss[D3DSAMP_ADDRESSV])));
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, GLint(AddressMode(ss[D3DSAMP_ADDRESSW])));
-        float border[4];
-        ColorToFloats(ss[D3DSAMP_BORDERCOLOR], border);
-        glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
-        float bias = 0;
-        std::memcpy(&bias, &ss[D3DSAMP_MIPMAPLODBIAS], sizeof bias);
-        glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, std::isfinite(bias) ? std::clamp(bias, -16.0f, 16.0f) : 0.0f);
-        glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, float(std::min<DWORD>(ss[D3DSAMP_MAXMIPLEVEL], 16)));
-    }
+    for (int s = 0; s < 8; ++s) SetSamplerParameters(samplers_[s], samplerStates_[s]);
 }
 
 void GlDevice::ApplyState() {
     if (!dirty_) {
-        if (texturesDirty_) BindTextures();
+        if (texturesDirty_) {
+            BindTextures();
+            BindVertexTextures();
+        }
         return;
     }
     dirty_ = false;
@@ -236,18 +218,7 @@ void GlDevice::ApplyState() {
             glUniform4fv(program->stageConstant, 8, &constants[0][0]);
         }
         if (program->alphaRef >= 0) glUniform1f(program->alphaRef, float(rs[D3DRS_ALPHAREF] & 0xFF));
-        if (program->vsVersion != vsVersion_) {
-            if (program->vsC >= 0) glUniform4fv(program->vsC, 256, &vsConstF_[0][0]);
-            if (program->vsCi >= 0) glUniform4iv(program->vsCi, 16, &vsConstI_[0][0]);
-            if (program->vsCb >= 0) glUniform1iv(program->vsCb, 16, vsConstB_);
-            program->vsVersion = vsVersion_;
-        }
-        if (program->psVersion != psVersion_) {
-            if (program->psC >= 0) glUniform4fv(program->psC, 32, &psConstF_[0][0]);
-            if (program->psCi >= 0) glUniform4iv(program->psCi, 16, &psConstI_[0][0]);
-            if (program->psCb >= 0) glUniform1iv(program->psCb, 16, psConstB_);
-            program->psVersion = psVersion_;
-        }
+        UploadShaderConstants(*program);
     }
     // Missing attributes: the fixed-function pipeline's diffuse colour defaults to white, a
     // shader input to (0, 0, 0, 1).
@@ -262,7 +233,30 @@ void GlDevice::ApplyState() {
         boundTextures_[s] = ~0u;  // anything may have been bound since
     }
     BindTextures();
+    BindVertexTextures();
     if (declaration_ != attributeDeclaration_) attributesDirty_ = true;
+}
+
+void GlDevice::UploadShaderConstants(GlProgram& program) {
+    // Arrays are sent whole: GL ignores the elements past those a program declares.
+    if (program.vsVersion != vsVersion_) {
+        if (program.vsC >= 0) glUniform4fv(program.vsC, 256, &vsConstF_[0][0]);
+        if (program.vsCi >= 0) glUniform4iv(program.vsCi, 16, &vsConstI_[0][0]);
+        if (program.vsCb >= 0) glUniform1iv(program.vsCb, 16, vsConstB_);
+        program.vsVersion = vsVersion_;
+    }
+    if (program.psVersion != psVersion_) {
+        if (program.psC >= 0) glUniform4fv(program.psC, GLsizei(kPixelConstants), &psConstF_[0][0]);
+        if (program.psCi >= 0) glUniform4iv(program.psCi, 16, &psConstI_[0][0]);
+        if (program.psCb >= 0) glUniform1iv(program.psCb, 16, psConstB_);
+        program.psVersion = psVersion_;
+    }
+}
+
+void GlDevice::BindVertexTextures() {
+    // Only a vs_3_0 that fetches texels reads units 16-19; other draws leave them as they are.
+    if (!vertexShader_ || vertexShader_->Code().samplers.empty()) return;
+    vertexTextures_.Apply(renderTarget_->Container(), feedbackUnits_);
 }
 
 void GlDevice::BindTextures() {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/gpu/GlDevice.h"
+#include "platform/gpu/GlShaderSupport.h"
 #include "platform/gpu/shader/ShaderBytecode.h"
 
 namespace wendry::gpu {
@@ -45,6 +46,8 @@ bool CompileShaderCode(shader::Stage stage, const DWORD* tokens, size_t count, u
         error = "a shader of the other kind";
         return false;
     }
+    error = GlShaderRefusal(translated);
+    if (!error.empty()) return false;
     const std::string source = stage == shader::Stage::Pixel ? GlRenamePixelUniforms(translated.glsl) : translated.glsl;
     const GLuint object = glCreateShader(stage == shader::Stage::Pixel ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER);
     const char* text = source.c_str();

@@ -108,6 +108,7 @@ private:
             const char* glslType = type == kSamplerCube ? "samplerCube" : type == kSamplerVolume ? "sampler3D" : "sampler2D";
             g += std::string("uniform ") + glslType + " " + SamplerName(k) + ";\n";
             out.samplers.push_back(static_cast<uint8_t>(k));
+            out.samplerTypes.push_back(type);
         }
         return g;
     }
