@@ -34,18 +34,13 @@ void GlVertexTextures::SetDefaults() {
     statesDirty_ = true;
 }
 
-bool GlVertexTextures::SetState(int index, D3DSAMPLERSTATETYPE type, DWORD value) {
-    if (states_[index][type] == value) return false;
+void GlVertexTextures::SetState(int index, D3DSAMPLERSTATETYPE type, DWORD value) {
+    if (states_[index][type] == value) return;
     states_[index][type] = value;
     statesDirty_ = true;
-    return true;
 }
 
-bool GlVertexTextures::SetTexture(int index, GlTexture* texture) {
-    if (textures_[index] == texture) return false;
-    Rebind(textures_[index], texture);
-    return true;
-}
+void GlVertexTextures::SetTexture(int index, GlTexture* texture) { Rebind(textures_[index], texture); }
 
 void GlVertexTextures::ForgetBindings() {
     samplersBound_ = false;

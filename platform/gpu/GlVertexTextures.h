@@ -32,11 +32,9 @@ public:
     // Direct3D's defaults, as for the pixel samplers.
     void SetDefaults();
     DWORD State(int index, D3DSAMPLERSTATETYPE type) const { return states_[index][type]; }
-    // False when the value is unchanged.
-    bool SetState(int index, D3DSAMPLERSTATETYPE type, DWORD value);
+    void SetState(int index, D3DSAMPLERSTATETYPE type, DWORD value);
     GlTexture* Texture(int index) const { return textures_[index]; }
-    // False when the texture is unchanged.
-    bool SetTexture(int index, GlTexture* texture);
+    void SetTexture(int index, GlTexture* texture);
 
     // Sends changed sampler states to GL, then binds samplers and textures to their units. A unit
     // that holds the current render target gets its bit in feedbackUnits (the copy is read).
