@@ -95,20 +95,28 @@ struct Reg {
 };
 
 // Register names by their lower-case prefix, longest first where one begins another. A number
-// follows the prefix unless the entry gives it (number >= 0).
+// follows the prefix unless the entry gives it (number >= 0); some prefixes hold only where
+// their rule does.
+enum class PrefixRule : uint8_t {
+    kAlways,
+    kIndexFollows,  // a digit or '[' right after it: the vs_3_0 output o# / o[aL + n]
+    kVertexOnly,    // a0
+    kPixelOnly,     // t#
+};
 struct RegisterPrefix {
     const char* prefix;
     uint8_t type;
     int number;
+    PrefixRule rule = PrefixRule::kAlways;
 };
 constexpr RegisterPrefix kRegisterPrefixes[] = {
     {"opos", kRegRastOut, 0}, {"ofog", kRegRastOut, 1}, {"opts", kRegRastOut, 2}, {"odepth", kRegDepthOut, 0},
     {"vpos", kRegMiscType, 0}, {"vface", kRegMiscType, 1}, {"od", kRegAttrOut, -1}, {"ot", kRegTexCrdOut, -1},
-    {"oc", kRegColorOut, -1},
-    {"o", kRegTexCrdOut, -1},  // vs_3_0 output o# or o[aL + n]: only with a number or [ after it
+    {"oc", kRegColorOut, -1}, {"o", kRegTexCrdOut, -1, PrefixRule::kIndexFollows},
     {"al", kRegLoop, 0}, {"r", kRegTemp, -1}, {"v", kRegInput, -1}, {"c", kRegConst, -1},
-    {"a", kRegAddr, -1}, {"t", kRegAddr, -1}, {"s", kRegSampler, -1}, {"i", kRegConstInt, -1},
-    {"b", kRegConstBool, -1}, {"l", kRegLabel, -1}, {"p", kRegPredicate, -1},
+    {"a", kRegAddr, -1, PrefixRule::kVertexOnly}, {"t", kRegAddr, -1, PrefixRule::kPixelOnly},
+    {"s", kRegSampler, -1}, {"i", kRegConstInt, -1}, {"b", kRegConstBool, -1}, {"l", kRegLabel, -1},
+    {"p", kRegPredicate, -1},
 };
 
 // The register kind at the start of `low`; returns where its number (or what follows) begins.
@@ -116,12 +124,12 @@ size_t ParseRegisterKind(const std::string& low, std::string_view text, Stage st
     for (const RegisterPrefix& p : kRegisterPrefixes) {
         const size_t n = std::strlen(p.prefix);
         if (low.compare(0, n, p.prefix) != 0) continue;
-        if (p.prefix == std::string_view("o") &&
-            !(low.size() > 1 && (std::isdigit(static_cast<unsigned char>(low[1])) || low[1] == '[')))
+        if (p.rule == PrefixRule::kIndexFollows &&
+            !(n < low.size() && (std::isdigit(static_cast<unsigned char>(low[n])) || low[n] == '[')))
             continue;
-        if (p.prefix == std::string_view("a") && stage != Stage::Vertex)
+        if (p.rule == PrefixRule::kVertexOnly && stage != Stage::Vertex)
             throw SyntaxError{"a0 exists only in vertex shaders"};
-        if (p.prefix == std::string_view("t") && stage != Stage::Pixel)
+        if (p.rule == PrefixRule::kPixelOnly && stage != Stage::Pixel)
             throw SyntaxError{"t# exists only in pixel shaders"};
         r.type = p.type;
         numbered = p.number < 0;
