@@ -138,7 +138,7 @@ TEST_F(GpuDeviceTest, InvalidArgumentsAreRejectedWithAnError) {
              return device->DrawPrimitiveUP(D3DPRIMITIVETYPE(9), 1, v, sizeof(Vertex));
          }},
         {"vertex constants past 256", [&] { return device->SetVertexShaderConstantF(255, constants, 2); }},
-        {"pixel constants past 32", [&] { return device->SetPixelShaderConstantF(31, constants, 2); }},
+        {"pixel constants past 224", [&] { return device->SetPixelShaderConstantF(223, constants, 2); }},
         {"null constants", [&] { return device->SetVertexShaderConstantF(0, nullptr, 1); }},
         {"bad declaration", [&] {
              const D3DVERTEXELEMENT9 bad[] = {{0, 0, 99, 0, 0, 0}, D3DDECL_END()};

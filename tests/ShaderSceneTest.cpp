@@ -369,8 +369,8 @@ TEST_F(ShaderScene, LoadFailuresLeaveTheFieldEmpty) {
     ASSERT_NE(s.PixelShader, nullptr);
     s.LoadPixelShader(empty);
     EXPECT_EQ(s.PixelShader, nullptr);
-    EXPECT_EQ(D3DSHADER_VERSION_MAJOR(s.VertexShaderVersion), 2u);
-    EXPECT_EQ(D3DSHADER_VERSION_MAJOR(s.PixelShaderVersion), 2u);
+    EXPECT_EQ(D3DSHADER_VERSION_MAJOR(s.VertexShaderVersion), 3u);
+    EXPECT_EQ(D3DSHADER_VERSION_MAJOR(s.PixelShaderVersion), 3u);
 }
 
 // Binding: on binds this object's two (an empty one unbinds its kind), off unbinds both

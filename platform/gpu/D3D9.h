@@ -236,6 +236,13 @@ enum D3DSAMPLERSTATETYPE : uint32_t {
     D3DSAMP_MAXANISOTROPY = 10,
     D3DSAMP_SRGBTEXTURE = 11,
 };
+// Sampler numbers of SetTexture and SetSamplerState beyond the pixel samplers 0-15: the
+// displacement-map sampler, then the four samplers a vs_3_0 reads with texldl.
+inline constexpr DWORD D3DDMAPSAMPLER = 256;
+inline constexpr DWORD D3DVERTEXTEXTURESAMPLER0 = D3DDMAPSAMPLER + 1;
+inline constexpr DWORD D3DVERTEXTEXTURESAMPLER1 = D3DDMAPSAMPLER + 2;
+inline constexpr DWORD D3DVERTEXTEXTURESAMPLER2 = D3DDMAPSAMPLER + 3;
+inline constexpr DWORD D3DVERTEXTEXTURESAMPLER3 = D3DDMAPSAMPLER + 4;
 enum D3DTEXTUREADDRESS : uint32_t {
     D3DTADDRESS_WRAP = 1, D3DTADDRESS_MIRROR = 2, D3DTADDRESS_CLAMP = 3, D3DTADDRESS_BORDER = 4,
     D3DTADDRESS_MIRRORONCE = 5,

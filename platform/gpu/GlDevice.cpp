@@ -115,6 +115,7 @@ HRESULT GlDevice::Initialize(HWND window, const D3DPRESENT_PARAMETERS& params, D
     glBindVertexArray(vao_);
     streams_.Initialize();
     glGenSamplers(8, samplers_);
+    vertexTextures_.Initialize();
     if (!programs_.Initialize()) return D3DERR_NOTAVAILABLE;
 
     // Shader support needs the translator and this driver compiling what it produces.
@@ -169,12 +170,14 @@ void GlDevice::SetDefaults() {
         ss[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
         ss[D3DSAMP_MAXANISOTROPY] = 1;
     }
+    vertexTextures_.SetDefaults();
 }
 
 GlDevice::~GlDevice() {
     if (!context_) return;
     MakeCurrent();
     for (auto*& texture : d3d_.textures) Rebind<GlTexture>(texture, nullptr);
+    vertexTextures_.Destroy();
     if (d3d_.renderTarget) d3d_.renderTarget->Unbind();
     d3d_.renderTarget = nullptr;
     Rebind<GlVertexBuffer>(d3d_.stream, nullptr);
@@ -370,7 +373,14 @@ HRESULT GlDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE typ
 }
 
 HRESULT GlDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
-    if (sampler >= 8 || type < D3DSAMP_ADDRESSU || type > D3DSAMP_SRGBTEXTURE) return D3DERR_INVALIDCALL;
+    const int vertex = VertexSamplerIndex(sampler);
+    if ((sampler >= 8 && vertex < 0) || type < D3DSAMP_ADDRESSU || type > D3DSAMP_SRGBTEXTURE)
+        return D3DERR_INVALIDCALL;
+    if (vertex >= 0) {
+        if (vertexTextures_.State(vertex, type) != value) StateChanged();
+        vertexTextures_.SetState(vertex, type, value);
+        return D3D_OK;
+    }
     if (d3d_.samplerStates[sampler][type] == value) return D3D_OK;
     StateChanged();
     d3d_.samplerStates[sampler][type] = value;
@@ -379,15 +389,23 @@ HRESULT GlDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD
 }
 
 HRESULT GlDevice::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) {
-    if (!value || sampler >= 8 || type < D3DSAMP_ADDRESSU || type > D3DSAMP_SRGBTEXTURE) return D3DERR_INVALIDCALL;
-    *value = d3d_.samplerStates[sampler][type];
+    const int vertex = VertexSamplerIndex(sampler);
+    if (!value || (sampler >= 8 && vertex < 0) || type < D3DSAMP_ADDRESSU || type > D3DSAMP_SRGBTEXTURE)
+        return D3DERR_INVALIDCALL;
+    *value = vertex >= 0 ? vertexTextures_.State(vertex, type) : d3d_.samplerStates[sampler][type];
     return D3D_OK;
 }
 
 HRESULT GlDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
-    if (stage >= 8) return D3DERR_INVALIDCALL;
+    const int vertex = VertexSamplerIndex(stage);
+    if (stage >= 8 && vertex < 0) return D3DERR_INVALIDCALL;
     GlTexture* gl = As<GlTexture>(texture);
     if (texture && (!gl || gl->Owner() != this)) return D3DERR_INVALIDCALL;
+    if (vertex >= 0) {
+        if (vertexTextures_.Texture(vertex) != gl) StateChanged();
+        vertexTextures_.SetTexture(vertex, gl);
+        return D3D_OK;
+    }
     if (d3d_.textures[stage] == gl) return D3D_OK;
     FlushPending();
     ++stats_.stateChanges;
@@ -406,8 +424,9 @@ HRESULT GlDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
 }
 
 HRESULT GlDevice::GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) {
-    if (!texture || stage >= 8) return D3DERR_INVALIDCALL;
-    *texture = d3d_.textures[stage];
+    const int vertex = VertexSamplerIndex(stage);
+    if (!texture || (stage >= 8 && vertex < 0)) return D3DERR_INVALIDCALL;
+    *texture = vertex >= 0 ? vertexTextures_.Texture(vertex) : d3d_.textures[stage];
     if (*texture) (*texture)->AddRef();
     return D3D_OK;
 }
@@ -599,7 +618,7 @@ HRESULT GlDevice::SetVertexShaderConstantB(UINT start, const BOOL* data, UINT co
     return StoreConstants(constants_.vsB, 16, 1, start, data, count, constants_.vsVersion);
 }
 HRESULT GlDevice::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
-    return StoreConstants(&constants_.psF[0][0], 32, 4, start, data, count, constants_.psVersion);
+    return StoreConstants(&constants_.psF[0][0], kPixelConstants, 4, start, data, count, constants_.psVersion);
 }
 HRESULT GlDevice::SetPixelShaderConstantI(UINT start, const int* data, UINT count) {
     return StoreConstants(&constants_.psI[0][0], 16, 4, start, data, count, constants_.psVersion);

@@ -24,6 +24,7 @@
 #include "platform/gpu/GlProgramCache.h"
 #include "platform/gpu/GlStreamRing.h"
 #include "platform/gpu/SourceAlphaIsOne.h"
+#include "platform/gpu/GlVertexTextures.h"
 
 namespace wendry::gpu {
 
@@ -127,10 +128,12 @@ private:
     void ApplyRasterState();  // culling, depth, colour mask, fill mode
     GlProgram& UseProgram();
     void UploadUniforms(GlProgram& program);
+    // The shader constant registers, to a program that has not seen their latest values.
     void UploadShaderConstants(GlProgram& program);
     void ApplySamplersAndTextures();
     void ApplySamplers();
     void BindTextures();
+    void BindVertexTextures();
     void SetupAttributes(UINT stride);
     bool RefreshPixelKey();
     // Whether blending can be left off for the next draw (SourceAlphaIsOne.h).
@@ -166,11 +169,13 @@ private:
     };
     // The shader constant registers; each stage's version changes with its values, so that a
     // program uploads them only when they changed since it last did.
+    // ps_3_0 has 224 float registers; a 2_0 or 2_x program's smaller array takes the first ones.
+    static constexpr UINT kPixelConstants = 224;
     struct ShaderConstants {
         float vsF[256][4] = {};
         int vsI[16][4] = {};
         int vsB[16] = {};
-        float psF[32][4] = {};
+        float psF[kPixelConstants][4] = {};
         int psI[16][4] = {};
         int psB[16] = {};
         uint64_t vsVersion = 1, psVersion = 1;
@@ -219,6 +224,7 @@ private:
     GlStreamRing streams_;
     GlFeedbackCopy feedback_;
     GlProgramCache programs_;
+    GlVertexTextures vertexTextures_;  // D3DVERTEXTEXTURESAMPLER0-3, on units 16-19
     GlPresenter presenter_;
 
     D3DWENDRY_STATS stats_{}, lastStats_{};

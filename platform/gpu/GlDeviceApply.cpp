@@ -98,33 +98,15 @@ bool GlDevice::BlendCanBeLeftOff() const {
 
 void GlDevice::ApplySamplers() {
     gl_.samplersDirty = false;
-    for (int s = 0; s < 8; ++s) {
-        const DWORD* ss = d3d_.samplerStates[s];
-        const GLuint sampler = samplers_[s];
-        const bool linearMin = ss[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
-        GLenum minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
-        if (ss[D3DSAMP_MIPFILTER] == D3DTEXF_POINT)
-            minFilter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-        else if (ss[D3DSAMP_MIPFILTER] >= D3DTEXF_LINEAR)
-            minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GLint(minFilter));
-        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, ss[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GLint(AddressMode(ss[D3DSAMP_ADDRESSU])));
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GLint(AddressMode(ss[D3DSAMP_ADDRESSV])));
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, GLint(AddressMode(ss[D3DSAMP_ADDRESSW])));
-        float border[4];
-        ColorToFloats(ss[D3DSAMP_BORDERCOLOR], border);
-        glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
-        float bias = 0;
-        std::memcpy(&bias, &ss[D3DSAMP_MIPMAPLODBIAS], sizeof bias);
-        glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, std::isfinite(bias) ? std::clamp(bias, -16.0f, 16.0f) : 0.0f);
-        glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, float(std::min<DWORD>(ss[D3DSAMP_MAXMIPLEVEL], 16)));
-    }
+    for (int s = 0; s < 8; ++s) SetSamplerParameters(samplers_[s], d3d_.samplerStates[s]);
 }
 
 void GlDevice::ApplyState() {
     if (!gl_.dirty) {
-        if (gl_.texturesDirty) BindTextures();
+        if (gl_.texturesDirty) {
+            BindTextures();
+            BindVertexTextures();
+        }
         return;
     }
     gl_.dirty = false;
@@ -242,6 +224,7 @@ void GlDevice::UploadUniforms(GlProgram& program) {
 }
 
 void GlDevice::UploadShaderConstants(GlProgram& program) {
+    // Arrays are sent whole: GL ignores the elements past those a program declares.
     const ShaderConstants& c = constants_;
     if (program.vsVersion != c.vsVersion) {
         if (program.vsC >= 0) glUniform4fv(program.vsC, 256, &c.vsF[0][0]);
@@ -250,7 +233,7 @@ void GlDevice::UploadShaderConstants(GlProgram& program) {
         program.vsVersion = c.vsVersion;
     }
     if (program.psVersion != c.psVersion) {
-        if (program.psC >= 0) glUniform4fv(program.psC, 32, &c.psF[0][0]);
+        if (program.psC >= 0) glUniform4fv(program.psC, GLsizei(kPixelConstants), &c.psF[0][0]);
         if (program.psCi >= 0) glUniform4iv(program.psCi, 16, &c.psI[0][0]);
         if (program.psCb >= 0) glUniform1iv(program.psCb, 16, c.psB);
         program.psVersion = c.psVersion;
@@ -264,6 +247,13 @@ void GlDevice::ApplySamplersAndTextures() {
         gl_.boundTextures[s] = ~0u;  // anything may have been bound since
     }
     BindTextures();
+    BindVertexTextures();
+}
+
+void GlDevice::BindVertexTextures() {
+    // Only a vs_3_0 that fetches texels reads units 16-19; other draws leave them as they are.
+    if (!d3d_.vertexShader || d3d_.vertexShader->Code().samplers.empty()) return;
+    vertexTextures_.Apply(d3d_.renderTarget->Container(), gl_.feedbackUnits);
 }
 
 void GlDevice::BindTextures() {

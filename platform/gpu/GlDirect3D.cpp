@@ -67,8 +67,11 @@ void FillDeviceCaps(D3DCAPS9& caps, bool shaders) {
     caps.MaxVertexIndex = 0xFFFFFF;
     caps.MaxStreams = 1;
     caps.MaxStreamStride = 255;
-    caps.VertexShaderVersion = shaders ? D3DVS_VERSION(2, 0) : D3DVS_VERSION(0, 0);
-    caps.PixelShaderVersion = shaders ? D3DPS_VERSION(2, 0) : D3DPS_VERSION(0, 0);
+    // Shader model 3 as the device runs it: vertex texture fetch on D3DVERTEXTEXTURESAMPLER0-3,
+    // 224 pixel constants; shaders it cannot draw as Direct3D would are refused at creation
+    // (GlShaderSupport.h). The game needs 2.0 in both (ShaderVersionsSupported).
+    caps.VertexShaderVersion = shaders ? D3DVS_VERSION(3, 0) : D3DVS_VERSION(0, 0);
+    caps.PixelShaderVersion = shaders ? D3DPS_VERSION(3, 0) : D3DPS_VERSION(0, 0);
     caps.MaxVertexShaderConst = shaders ? 256 : 0;
     caps.NumSimultaneousRTs = 1;
 }

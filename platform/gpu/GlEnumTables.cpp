@@ -1,6 +1,10 @@
 // Direct3D 9 enumerations to OpenGL (see GlEnumTables.h).
 #include "platform/gpu/GlEnumTables.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 namespace wendry::gpu {
 
 bool KnownRenderState(DWORD state) {
@@ -80,6 +84,27 @@ GLenum AddressMode(DWORD mode) {
     case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
     default: return GL_CLAMP_TO_EDGE;
     }
+}
+
+void SetSamplerParameters(GLuint sampler, const DWORD* states) {
+    const bool linearMin = states[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
+    GLenum minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
+    if (states[D3DSAMP_MIPFILTER] == D3DTEXF_POINT)
+        minFilter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    else if (states[D3DSAMP_MIPFILTER] >= D3DTEXF_LINEAR)
+        minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GLint(minFilter));
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, states[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GLint(AddressMode(states[D3DSAMP_ADDRESSU])));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GLint(AddressMode(states[D3DSAMP_ADDRESSV])));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, GLint(AddressMode(states[D3DSAMP_ADDRESSW])));
+    float border[4];
+    ColorToFloats(states[D3DSAMP_BORDERCOLOR], border);
+    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+    float bias = 0;
+    std::memcpy(&bias, &states[D3DSAMP_MIPMAPLODBIAS], sizeof bias);
+    glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, std::isfinite(bias) ? std::clamp(bias, -16.0f, 16.0f) : 0.0f);
+    glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, float(std::min<DWORD>(states[D3DSAMP_MAXMIPLEVEL], 16)));
 }
 
 void ColorToFloats(D3DCOLOR color, float out[4]) {

@@ -13,6 +13,8 @@ GLenum BlendFactor(DWORD blend);
 GLenum BlendEquation(DWORD op);
 GLenum CompareFunc(DWORD func);
 GLenum AddressMode(DWORD mode);
+// A GL sampler object set from the D3DSAMP_* states of one sampler (indexed by the state).
+void SetSamplerParameters(GLuint sampler, const DWORD* states);
 // D3DCOLOR (A8R8G8B8) to RGBA floats in 0..1.
 void ColorToFloats(D3DCOLOR color, float out[4]);
 // Vertices a primitive count needs (0 for an unknown type).

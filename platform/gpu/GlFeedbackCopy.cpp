@@ -27,7 +27,7 @@ void GlFeedbackCopy::Copy(const GlTexture& target, int units) {
     glBindTexture(GL_TEXTURE_2D, texture_);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, GLsizei(w), GLsizei(h));
     glBindTexture(GL_TEXTURE_2D, GLuint(unit0));
-    for (int s = 0; s < 8; ++s) {
+    for (int s = 0; s < 31; ++s) {
         if (!(units & (1 << s))) continue;
         glActiveTexture(GLenum(GL_TEXTURE0 + s));
         glBindTexture(GL_TEXTURE_2D, texture_);

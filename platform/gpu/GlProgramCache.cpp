@@ -7,6 +7,7 @@
 #include "platform/gpu/GlDriverChecks.h"
 #include "platform/gpu/GlShader.h"
 #include "platform/gpu/GlVertexDeclaration.h"
+#include "platform/gpu/GlVertexTextures.h"
 
 namespace wendry::gpu {
 namespace {
@@ -108,6 +109,10 @@ GlProgram* GlProgramCache::Get(const GlShaderCode* vertex, const GlShaderCode* p
             for (int unit = 0; unit < 16; ++unit) {
                 const GLint location = glGetUniformLocation(name, ("s" + std::to_string(unit)).c_str());
                 if (location >= 0) glUniform1i(location, unit);
+            }
+            for (int n = 0; n < kVertexSamplers; ++n) {
+                const GLint location = glGetUniformLocation(name, ("vs_s" + std::to_string(n)).c_str());
+                if (location >= 0) glUniform1i(location, kVertexTextureUnit0 + n);
             }
             program.transform = glGetUniformLocation(name, "u_Transform");
             program.posFixup = glGetUniformLocation(name, "u_PosFixup");

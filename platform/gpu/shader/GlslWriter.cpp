@@ -108,6 +108,7 @@ private:
             const char* glslType = type == kSamplerCube ? "samplerCube" : type == kSamplerVolume ? "sampler3D" : "sampler2D";
             g += std::string("uniform ") + glslType + " " + SamplerName(k) + ";\n";
             out.samplers.push_back(static_cast<uint8_t>(k));
+            out.samplerTypes.push_back(type);
         }
         return g;
     }
@@ -395,68 +396,93 @@ private:
         return "texture(" + sampler + ", " + c + ")";
     }
 
+    // An instruction as the statements that reproduce it.
     void Emit(const Instruction& ins) {
         cur_ = &ins;
+        if (EmitFlowControl(ins) || EmitSpecialWrite(ins)) return;
+        const std::string value = Value(ins);
+        if (!value.empty()) Assign(ins.dst, value);
+    }
+
+    // The vec4 an arithmetic or texture instruction computes, before its destination's mask and
+    // modifiers; empty for an instruction that computes nothing (dcl, def, comments, labels).
+    std::string Value(const Instruction& ins) const {
         const Operand* s = ins.src;
         auto A = [&] { return Src(s[0]); };
         auto B = [&] { return Src(s[1]); };
         auto C = [&] { return Src(s[2]); };
         switch (ins.opcode) {
-        case kOpComment: case kOpDcl: case kOpDef: case kOpDefI: case kOpDefB: case kOpNop:
-        case kOpLabel: case kOpRet:
-            return;
-        case kOpMov: return Assign(ins.dst, A());
-        case kOpAdd: return Assign(ins.dst, A() + " + " + B());
-        case kOpSub: return Assign(ins.dst, A() + " - " + B());
-        case kOpMad: return Assign(ins.dst, A() + " * " + B() + " + " + C());
-        case kOpMul: return Assign(ins.dst, A() + " * " + B());
-        case kOpRcp: return Assign(ins.dst, "vec4(wendry_rcp(" + Scalar(s[0]) + "))");
-        case kOpRsq: return Assign(ins.dst, "vec4(wendry_rsq(" + Scalar(s[0]) + "))");
-        case kOpDp3: return Assign(ins.dst, "vec4(dot(" + A() + ".xyz, " + B() + ".xyz))");
-        case kOpDp4: return Assign(ins.dst, "vec4(dot(" + A() + ", " + B() + "))");
-        case kOpMin: return Assign(ins.dst, "min(" + A() + ", " + B() + ")");
-        case kOpMax: return Assign(ins.dst, "max(" + A() + ", " + B() + ")");
-        case kOpSlt: return Assign(ins.dst, "vec4(lessThan(" + A() + ", " + B() + "))");
-        case kOpSge: return Assign(ins.dst, "vec4(greaterThanEqual(" + A() + ", " + B() + "))");
-        case kOpExp: case kOpExpp: return Assign(ins.dst, "vec4(exp2(" + Scalar(s[0]) + "))");
-        case kOpLog: case kOpLogp: return Assign(ins.dst, "vec4(wendry_log(" + Scalar(s[0]) + "))");
-        case kOpLit: return Assign(ins.dst, "wendry_lit(" + A() + ")");
-        case kOpDst: return Assign(ins.dst, "vec4(1.0, " + A() + ".y * " + B() + ".y, " + A() + ".z, " + B() + ".w)");
-        case kOpLrp: return Assign(ins.dst, "mix(" + C() + ", " + B() + ", " + A() + ")");
-        case kOpFrc: return Assign(ins.dst, "fract(" + A() + ")");
-        case kOpM4x4: case kOpM4x3: case kOpM3x4: case kOpM3x3: case kOpM3x2: {
-            const bool four = ins.opcode == kOpM4x4 || ins.opcode == kOpM4x3;
-            const unsigned rows = ins.opcode == kOpM4x4 || ins.opcode == kOpM3x4 ? 4 : ins.opcode == kOpM3x2 ? 2 : 3;
-            std::string e = "vec4(";
-            for (unsigned k = 0; k < 4; ++k) {
-                if (k) e += ", ";
-                if (k >= rows) e += "0.0";
-                else if (four) e += "dot(" + A() + ", " + Src(s[1], k) + ")";
-                else e += "dot(" + A() + ".xyz, " + Src(s[1], k) + ".xyz)";
-            }
-            return Assign(ins.dst, e + ")");
-        }
-        case kOpPow: return Assign(ins.dst, "vec4(wendry_pow(" + Scalar(s[0]) + ", " + Scalar(s[1]) + "))");
-        case kOpCrs: return Assign(ins.dst, "vec4(cross(" + A() + ".xyz, " + B() + ".xyz), 0.0)");
-        case kOpSgn: return Assign(ins.dst, "sign(" + A() + ")");
-        case kOpAbs: return Assign(ins.dst, "abs(" + A() + ")");
-        case kOpNrm: return Assign(ins.dst, "wendry_nrm(" + A() + ")");
+        case kOpMov: return A();
+        case kOpAdd: return A() + " + " + B();
+        case kOpSub: return A() + " - " + B();
+        case kOpMad: return A() + " * " + B() + " + " + C();
+        case kOpMul: return A() + " * " + B();
+        case kOpRcp: return "vec4(wendry_rcp(" + Scalar(s[0]) + "))";
+        case kOpRsq: return "vec4(wendry_rsq(" + Scalar(s[0]) + "))";
+        case kOpDp3: return "vec4(dot(" + A() + ".xyz, " + B() + ".xyz))";
+        case kOpDp4: return "vec4(dot(" + A() + ", " + B() + "))";
+        case kOpMin: return "min(" + A() + ", " + B() + ")";
+        case kOpMax: return "max(" + A() + ", " + B() + ")";
+        case kOpSlt: return "vec4(lessThan(" + A() + ", " + B() + "))";
+        case kOpSge: return "vec4(greaterThanEqual(" + A() + ", " + B() + "))";
+        case kOpExp: case kOpExpp: return "vec4(exp2(" + Scalar(s[0]) + "))";
+        case kOpLog: case kOpLogp: return "vec4(wendry_log(" + Scalar(s[0]) + "))";
+        case kOpLit: return "wendry_lit(" + A() + ")";
+        case kOpDst: return "vec4(1.0, " + A() + ".y * " + B() + ".y, " + A() + ".z, " + B() + ".w)";
+        case kOpLrp: return "mix(" + C() + ", " + B() + ", " + A() + ")";
+        case kOpFrc: return "fract(" + A() + ")";
+        case kOpM4x4: case kOpM4x3: case kOpM3x4: case kOpM3x3: case kOpM3x2: return MatrixProduct(ins);
+        case kOpPow: return "vec4(wendry_pow(" + Scalar(s[0]) + ", " + Scalar(s[1]) + "))";
+        case kOpCrs: return "vec4(cross(" + A() + ".xyz, " + B() + ".xyz), 0.0)";
+        case kOpSgn: return "sign(" + A() + ")";
+        case kOpAbs: return "abs(" + A() + ")";
+        case kOpNrm: return "wendry_nrm(" + A() + ")";
         case kOpSinCos: {
             const std::string f = Scalar(s[0]);
-            return Assign(ins.dst, "vec4(cos(" + f + "), sin(" + f + "), 0.0, 0.0)");
+            return "vec4(cos(" + f + "), sin(" + f + "), 0.0, 0.0)";
         }
+        case kOpCmp: return "mix(" + C() + ", " + B() + ", greaterThanEqual(" + A() + ", vec4(0.0)))";
+        case kOpDp2Add: return "vec4(" + A() + ".x * " + B() + ".x + " + A() + ".y * " + B() + ".y + " + Scalar(s[2]) + ")";
+        case kOpDsx: return "dFdx(" + A() + ")";
+        case kOpDsy: return "(-dFdy(" + A() + "))";  // D3D's y grows downwards
+        case kOpTex: case kOpTexLdd: case kOpTexLdl: return TextureLoad(ins);
+        default: return {};
+        }
+    }
+
+    // m4x4, m4x3, m3x4, m3x3, m3x2: one dot product per row, each row a consecutive register.
+    std::string MatrixProduct(const Instruction& ins) const {
+        const Operand* s = ins.src;
+        const bool four = ins.opcode == kOpM4x4 || ins.opcode == kOpM4x3;
+        const unsigned rows = ins.opcode == kOpM4x4 || ins.opcode == kOpM3x4 ? 4 : ins.opcode == kOpM3x2 ? 2 : 3;
+        std::string e = "vec4(";
+        for (unsigned k = 0; k < 4; ++k) {
+            if (k) e += ", ";
+            if (k >= rows) e += "0.0";
+            else if (four) e += "dot(" + Src(s[0]) + ", " + Src(s[1], k) + ")";
+            else e += "dot(" + Src(s[0]) + ".xyz, " + Src(s[1], k) + ".xyz)";
+        }
+        return e + ")";
+    }
+
+    // The instructions that write something other than a plain destination: a0 (mova), p0
+    // (setp), or nothing but a discard (texkill). False for any other instruction.
+    bool EmitSpecialWrite(const Instruction& ins) {
+        const Operand* s = ins.src;
+        switch (ins.opcode) {
         case kOpMova: {
             const std::string m = MaskLetters(ins.dst.mask);
-            const std::string v = (ins.dst.resultMod & kResultSaturate) ? "clamp(" + A() + ", 0.0, 1.0)" : A();
+            const std::string v = (ins.dst.resultMod & kResultSaturate) ? "clamp(" + Src(s[0]) + ", 0.0, 1.0)" : Src(s[0]);
             Line("a0." + m + " = wendry_round(" + v + ")." + m + ";");
-            return;
+            return true;
         }
-        case kOpCmp: return Assign(ins.dst, "mix(" + C() + ", " + B() + ", greaterThanEqual(" + A() + ", vec4(0.0)))");
-        case kOpDp2Add:
-            return Assign(ins.dst, "vec4(" + A() + ".x * " + B() + ".x + " + A() + ".y * " + B() + ".y + " + Scalar(s[2]) + ")");
-        case kOpDsx: return Assign(ins.dst, "dFdx(" + A() + ")");
-        case kOpDsy: return Assign(ins.dst, "(-dFdy(" + A() + "))");  // D3D's y grows downwards
-        case kOpTex: case kOpTexLdd: case kOpTexLdl: return Assign(ins.dst, TextureLoad(ins));
+        case kOpSetp: {
+            static const char* const kFn[] = {"equal", "greaterThan", "equal", "greaterThanEqual", "lessThan", "notEqual",
+                                              "lessThanEqual", "equal"};
+            const std::string m = MaskLetters(ins.dst.mask);
+            Line("p0." + m + " = " + kFn[ins.control & 7] + "(" + Src(s[0]) + ", " + Src(s[1]) + ")." + m + ";");
+            return true;
+        }
         case kOpTexKill: {
             const std::string v = RegExpr(ins.dst);
             const std::string m = MaskLetters(ins.dst.mask);
@@ -466,19 +492,27 @@ private:
                 const std::string t = "vec" + std::to_string(m.size());
                 Line("if (any(lessThan(" + v + "." + m + ", " + t + "(0.0)))) discard;");
             }
-            return;
+            return true;
         }
-        case kOpIf: Line("if (" + BoolExpr(s[0]) + ") {"); ++indent_; return;
-        case kOpIfc: Line("if (" + Cond(ins) + ") {"); ++indent_; return;
-        case kOpElse: --indent_; Line("} else {"); ++indent_; return;
-        case kOpEndIf: --indent_; Line("}"); return;
+        default: return false;
+        }
+    }
+
+    // Branches, loops, breaks and calls, as GLSL blocks; false for any other instruction.
+    bool EmitFlowControl(const Instruction& ins) {
+        const Operand* s = ins.src;
+        switch (ins.opcode) {
+        case kOpIf: Line("if (" + BoolExpr(s[0]) + ") {"); ++indent_; return true;
+        case kOpIfc: Line("if (" + Cond(ins) + ") {"); ++indent_; return true;
+        case kOpElse: --indent_; Line("} else {"); ++indent_; return true;
+        case kOpEndIf: --indent_; Line("}"); return true;
         case kOpRep: {
             const std::string v = "rep" + std::to_string(loopSerial_++);
             Line("for (int " + v + " = 0; " + v + " < clamp(" + IntExpr(s[0]) + ".x, 0, 255); ++" + v + ") {");
             ++indent_;
-            return;
+            return true;
         }
-        case kOpEndRep: --indent_; Line("}"); return;
+        case kOpEndRep: --indent_; Line("}"); return true;
         case kOpLoop: {
             const int id = loopSerial_++;
             const std::string n = std::to_string(id);
@@ -489,7 +523,7 @@ private:
             Line("for (int k" + n + " = 0; k" + n + " < clamp(lp" + n + ".x, 0, 255); ++k" + n + ", aL" + n + " += lp" + n + ".z) {");
             ++indent_;
             loopIds_.push_back(id);
-            return;
+            return true;
         }
         case kOpEndLoop:
             loopIds_.pop_back();
@@ -497,20 +531,13 @@ private:
             Line("}");
             --indent_;
             Line("}");
-            return;
-        case kOpBreak: Line("break;"); return;
-        case kOpBreakp: Line("if (" + PredScalar(s[0]) + ") break;"); return;
-        case kOpSetp: {
-            static const char* const kFn[] = {"equal", "greaterThan", "equal", "greaterThanEqual", "lessThan", "notEqual",
-                                              "lessThanEqual", "equal"};
-            const std::string m = MaskLetters(ins.dst.mask);
-            Line("p0." + m + " = " + kFn[ins.control & 7] + "(" + A() + ", " + B() + ")." + m + ";");
-            return;
-        }
-        case kOpBreakc: Line("if (" + Cond(ins) + ") break;"); return;
-        case kOpCall: Line("sub_" + std::to_string(s[0].number) + "();"); return;
-        case kOpCallNz: Line("if (" + BoolExpr(s[1]) + ") sub_" + std::to_string(s[0].number) + "();"); return;
-        default: return;
+            return true;
+        case kOpBreak: Line("break;"); return true;
+        case kOpBreakp: Line("if (" + PredScalar(s[0]) + ") break;"); return true;
+        case kOpBreakc: Line("if (" + Cond(ins) + ") break;"); return true;
+        case kOpCall: Line("sub_" + std::to_string(s[0].number) + "();"); return true;
+        case kOpCallNz: Line("if (" + BoolExpr(s[1]) + ") sub_" + std::to_string(s[0].number) + "();"); return true;
+        default: return false;
         }
     }
 

@@ -94,91 +94,103 @@ struct Reg {
     uint32_t relToken = 0;
 };
 
+// Register names by their lower-case prefix, longest first where one begins another. A number
+// follows the prefix unless the entry gives it (number >= 0); some prefixes hold only where
+// their rule does.
+enum class PrefixRule : uint8_t {
+    kAlways,
+    kIndexFollows,  // a digit or '[' right after it: the vs_3_0 output o# / o[aL + n]
+    kVertexOnly,    // a0
+    kPixelOnly,     // t#
+};
+struct RegisterPrefix {
+    const char* prefix;
+    uint8_t type;
+    int number;
+    PrefixRule rule = PrefixRule::kAlways;
+};
+constexpr RegisterPrefix kRegisterPrefixes[] = {
+    {"opos", kRegRastOut, 0}, {"ofog", kRegRastOut, 1}, {"opts", kRegRastOut, 2}, {"odepth", kRegDepthOut, 0},
+    {"vpos", kRegMiscType, 0}, {"vface", kRegMiscType, 1}, {"od", kRegAttrOut, -1}, {"ot", kRegTexCrdOut, -1},
+    {"oc", kRegColorOut, -1}, {"o", kRegTexCrdOut, -1, PrefixRule::kIndexFollows},
+    {"al", kRegLoop, 0}, {"r", kRegTemp, -1}, {"v", kRegInput, -1}, {"c", kRegConst, -1},
+    {"a", kRegAddr, -1, PrefixRule::kVertexOnly}, {"t", kRegAddr, -1, PrefixRule::kPixelOnly},
+    {"s", kRegSampler, -1}, {"i", kRegConstInt, -1}, {"b", kRegConstBool, -1}, {"l", kRegLabel, -1},
+    {"p", kRegPredicate, -1},
+};
+
+// The register kind at the start of `low`; returns where its number (or what follows) begins.
+size_t ParseRegisterKind(const std::string& low, std::string_view text, Stage stage, Reg& r, bool& numbered) {
+    for (const RegisterPrefix& p : kRegisterPrefixes) {
+        const size_t n = std::strlen(p.prefix);
+        if (low.compare(0, n, p.prefix) != 0) continue;
+        if (p.rule == PrefixRule::kIndexFollows &&
+            !(n < low.size() && (std::isdigit(static_cast<unsigned char>(low[n])) || low[n] == '[')))
+            continue;
+        if (p.rule == PrefixRule::kVertexOnly && stage != Stage::Vertex)
+            throw SyntaxError{"a0 exists only in vertex shaders"};
+        if (p.rule == PrefixRule::kPixelOnly && stage != Stage::Pixel)
+            throw SyntaxError{"t# exists only in pixel shaders"};
+        r.type = p.type;
+        numbered = p.number < 0;
+        if (!numbered) r.number = static_cast<unsigned>(p.number);
+        return n;
+    }
+    throw SyntaxError{"unknown register '" + std::string(text) + "'"};
+}
+
+// The register number at low[i]; returns where it ends. c[a0.x + n], and in shader model 3
+// v[aL + n] and o[aL + n], may leave it out.
+size_t ParseRegisterNumber(const std::string& low, size_t i, std::string_view text, Reg& r) {
+    size_t j = i;
+    while (j < low.size() && std::isdigit(static_cast<unsigned char>(low[j]))) ++j;
+    if (j > i) {
+        if (!ParseUInt(std::string_view(low).substr(i, j - i), r.number)) throw SyntaxError{"register number too large"};
+        return j;
+    }
+    const bool indexable = r.type == kRegConst || r.type == kRegInput || r.type == kRegTexCrdOut;
+    if (!(indexable && i < low.size() && low[i] == '['))
+        throw SyntaxError{"register '" + std::string(text) + "' needs a number"};
+    return i;
+}
+
+// The relative part "[aL + n]" / "[a0.x + n]" starting at low[i] (the '['); its offsets are added
+// to the number. Returns where it ends.
+size_t ParseRelativeAddress(const std::string& low, size_t i, Reg& r) {
+    const size_t close = low.find(']', i);
+    if (close == std::string::npos) throw SyntaxError{"missing ]"};
+    bool haveAddr = false;
+    for (std::string_view term : Split(std::string_view(low).substr(i + 1, close - i - 1), '+')) {
+        unsigned v;
+        if (ParseUInt(term, v)) {
+            r.number += v;
+        } else if (term == "al") {
+            if (haveAddr) throw SyntaxError{"two address registers"};
+            haveAddr = true;
+            r.relToken = 0xF0E40800u;
+        } else if (term.size() == 4 && term.substr(0, 3) == "a0." && std::strchr("xyzw", term[3])) {
+            if (haveAddr) throw SyntaxError{"two address registers"};
+            haveAddr = true;
+            const uint32_t comp = static_cast<uint32_t>(std::strchr("xyzw", term[3]) - "xyzw");
+            r.relToken = 0xB0000000u | ((comp * 0x55u) << 16);
+        } else if (term == "a0") {
+            throw SyntaxError{"relative address needs a component (a0.x)"};
+        } else {
+            throw SyntaxError{"bad relative address '" + std::string(term) + "'"};
+        }
+    }
+    r.relative = haveAddr;
+    return close + 1;
+}
+
 // Parses a register name with optional relative part; `rest` receives what follows (".xyz").
 Reg ParseRegister(std::string_view text, Stage stage, std::string_view& rest) {
     Reg r;
     const std::string low = Lower(text);
-    size_t i = 0;
-    auto number = [&](unsigned& out) {
-        size_t j = i;
-        while (j < low.size() && std::isdigit(static_cast<unsigned char>(low[j]))) ++j;
-        if (j == i) return false;
-        if (!ParseUInt(std::string_view(low).substr(i, j - i), out)) throw SyntaxError{"register number too large"};
-        i = j;
-        return true;
-    };
-    auto prefix = [&](const char* p) {
-        const size_t n = std::strlen(p);
-        if (low.compare(0, n, p) == 0) {
-            i = n;
-            return true;
-        }
-        return false;
-    };
     bool numbered = true;
-    if (prefix("opos")) { r.type = kRegRastOut; r.number = 0; numbered = false; }
-    else if (prefix("ofog")) { r.type = kRegRastOut; r.number = 1; numbered = false; }
-    else if (prefix("opts")) { r.type = kRegRastOut; r.number = 2; numbered = false; }
-    else if (prefix("odepth")) { r.type = kRegDepthOut; numbered = false; }
-    else if (prefix("vpos")) { r.type = kRegMiscType; r.number = 0; numbered = false; }
-    else if (prefix("vface")) { r.type = kRegMiscType; r.number = 1; numbered = false; }
-    else if (prefix("od")) r.type = kRegAttrOut;
-    else if (prefix("ot")) r.type = kRegTexCrdOut;
-    else if (prefix("oc")) r.type = kRegColorOut;
-    else if (low.size() > 1 && low[0] == 'o' && (std::isdigit(static_cast<unsigned char>(low[1])) || low[1] == '[')) {
-        i = 1;  // vs_3_0 output o# or o[aL + n]
-        r.type = kRegTexCrdOut;
-    }
-    else if (prefix("al")) { r.type = kRegLoop; numbered = false; }
-    else if (prefix("r")) r.type = kRegTemp;
-    else if (prefix("v")) r.type = kRegInput;
-    else if (prefix("c")) r.type = kRegConst;
-    else if (prefix("a")) {
-        if (stage != Stage::Vertex) throw SyntaxError{"a0 exists only in vertex shaders"};
-        r.type = kRegAddr;
-    } else if (prefix("t")) {
-        if (stage != Stage::Pixel) throw SyntaxError{"t# exists only in pixel shaders"};
-        r.type = kRegAddr;
-    } else if (prefix("s")) r.type = kRegSampler;
-    else if (prefix("i")) r.type = kRegConstInt;
-    else if (prefix("b")) r.type = kRegConstBool;
-    else if (prefix("l")) r.type = kRegLabel;
-    else if (prefix("p")) r.type = kRegPredicate;
-    else throw SyntaxError{"unknown register '" + std::string(text) + "'"};
-
-    if (numbered) {
-        const bool had = number(r.number);
-        // c[a0.x + n], and in shader model 3 v[aL + n] and o[aL + n], may leave out the number.
-        const bool indexable = r.type == kRegConst || r.type == kRegInput || r.type == kRegTexCrdOut;
-        if (!had && !(indexable && i < low.size() && low[i] == '['))
-            throw SyntaxError{"register '" + std::string(text) + "' needs a number"};
-    }
-    if (i < low.size() && low[i] == '[') {
-        const size_t close = low.find(']', i);
-        if (close == std::string::npos) throw SyntaxError{"missing ]"};
-        bool haveAddr = false;
-        for (std::string_view term : Split(std::string_view(low).substr(i + 1, close - i - 1), '+')) {
-            unsigned v;
-            if (ParseUInt(term, v)) {
-                r.number += v;
-            } else if (term == "al") {
-                if (haveAddr) throw SyntaxError{"two address registers"};
-                haveAddr = true;
-                r.relToken = 0xF0E40800u;
-            } else if (term.size() == 4 && term.substr(0, 3) == "a0." && std::strchr("xyzw", term[3])) {
-                if (haveAddr) throw SyntaxError{"two address registers"};
-                haveAddr = true;
-                const uint32_t comp = static_cast<uint32_t>(std::strchr("xyzw", term[3]) - "xyzw");
-                r.relToken = 0xB0000000u | ((comp * 0x55u) << 16);
-            } else if (term == "a0") {
-                throw SyntaxError{"relative address needs a component (a0.x)"};
-            } else {
-                throw SyntaxError{"bad relative address '" + std::string(term) + "'"};
-            }
-        }
-        r.relative = haveAddr;
-        i = close + 1;
-    }
+    size_t i = ParseRegisterKind(low, text, stage, r, numbered);
+    if (numbered) i = ParseRegisterNumber(low, i, text, r);
+    if (i < low.size() && low[i] == '[') i = ParseRelativeAddress(low, i, r);
     if (r.number > 2047) throw SyntaxError{"register number too large"};
     rest = text.substr(i);
     return r;

@@ -179,125 +179,164 @@ std::string RegisterName(Stage stage, uint8_t type, uint16_t number) {
     }
 }
 
-DecodedShader DecodeShader(const uint32_t* tokens, size_t count) {
-    DecodedShader out;
-    auto fail = [&](size_t at, const std::string& why) {
-        out.ok = false;
-        out.error = "word " + std::to_string(at) + ": " + why;
-        out.code.clear();
-        return out;
-    };
-    if (tokens == nullptr || count == 0) return fail(0, "empty shader");
-    const uint32_t version = tokens[0];
-    const uint32_t kind = version >> 16;
-    if (kind == 0xFFFE) out.stage = Stage::Vertex;
-    else if (kind == 0xFFFF) out.stage = Stage::Pixel;
-    else return fail(0, "not a shader version token (" + Hex(version) + ")");
-    out.major = static_cast<uint8_t>((version >> 8) & 0xFF);
-    out.minor = static_cast<uint8_t>(version & 0xFF);
-    if (out.major < 2 || out.major > 3)
-        return fail(0, "unsupported shader model " + std::to_string(out.major) + "." +
-                           std::to_string(out.minor));
+namespace {
 
-    size_t i = 1;
-    for (;;) {
-        if (i >= count) return fail(i, "stream ends without the end token");
-        const uint32_t tok = tokens[i];
-        if (tok == kEndToken) {
-            out.tokenCount = static_cast<uint32_t>(i + 1);
-            break;
-        }
-        const uint16_t op = static_cast<uint16_t>(tok & 0xFFFF);
-        if (tok & 0x80000000u) return fail(i, "parameter token " + Hex(tok) + " where an instruction was expected");
-        if (op == kOpComment) {
-            const size_t words = (tok >> 16) & 0x7FFF;
-            if (words > count - i - 1) return fail(i, "comment runs past the end of the stream");
-            Instruction c;
-            c.offset = static_cast<uint32_t>(i);
-            c.opcode = kOpComment;
-            c.commentWords = static_cast<uint32_t>(words);
-            out.code.push_back(c);
-            i += 1 + words;
-            continue;
-        }
-        const OpcodeInfo* info = FindOpcode(op);
-        if (info == nullptr) return fail(i, "unknown opcode " + std::to_string(op));
-        if (tok & 0x20000000u) return fail(i, "reserved bit set in instruction token");
-        if (tok & 0x40000000u) return fail(i, "co-issue is not allowed from shader model 2 on");
-        const size_t len = (tok >> 24) & 0xF;
-        if (len > count - i - 1) return fail(i, "instruction length runs past the end of the stream");
-        const uint32_t* w = tokens + i + 1;
+// The parameter words of one instruction, read in order. Every read is checked against the
+// instruction's length; the first problem is kept and later reads give zero.
+class OperandReader {
+public:
+    OperandReader(const uint32_t* words, size_t length) : words_(words), length_(length) {}
 
-        Instruction ins;
-        ins.offset = static_cast<uint32_t>(i);
-        ins.opcode = op;
-        ins.control = static_cast<uint8_t>((tok >> 16) & 0xFF);
-        ins.predicated = (tok & 0x10000000u) != 0;
-        ins.hasDst = info->hasDst;
-        size_t pos = 0;
-        std::string err;
-        auto param = [&](uint32_t t) {
-            if (!(t & 0x80000000u) && err.empty()) err = "operand token " + Hex(t) + " lacks bit 31";
-            return t;
-        };
-        auto need = [&](size_t n) {
-            if (pos + n > len) {
-                if (err.empty()) err = "operands do not fit the instruction length";
-                return false;
-            }
-            return true;
-        };
-        auto relOf = [&](Operand& o) {
-            if (!o.relative) return;
-            if (!need(1)) return;
-            o.relToken = param(w[pos++]);
-            Operand r = DecodeParam(o.relToken, false);
+    const std::string& Error() const { return error_; }
+    // Whether `n` more words are there (a problem of its own when not).
+    bool Need(size_t n) {
+        if (pos_ + n <= length_) return true;
+        Fail("operands do not fit the instruction length");
+        return false;
+    }
+    // A literal word (a def's value).
+    uint32_t Literal() { return words_[pos_++]; }
+    // A parameter word, which has bit 31 set.
+    uint32_t Parameter() {
+        const uint32_t t = words_[pos_++];
+        if (!(t & 0x80000000u)) Fail("operand token " + Hex(t) + " lacks bit 31");
+        return t;
+    }
+    // A register operand, with the address-register word that follows a relative one.
+    Operand Register(bool isDst) {
+        Operand o = DecodeParam(Parameter(), isDst);
+        if (o.relative && Need(1)) {
+            o.relToken = Parameter();
+            const Operand r = DecodeParam(o.relToken, false);
             o.relType = r.type;
             o.relComponent = r.swizzle & 3;
             o.relSwizzle = r.swizzle;
-        };
-        if (op == kOpDcl) {
-            if (need(2)) {
-                ins.declToken = param(w[0]);
-                ins.dst = DecodeParam(param(w[1]), true);
-                pos = 2;
-            }
-        } else if (op == kOpDef || op == kOpDefI) {
-            if (need(5)) {
-                ins.dst = DecodeParam(param(w[0]), true);
-                for (int k = 0; k < 4; ++k) ins.values[k] = w[1 + k];
-                pos = 5;
-            }
-        } else if (op == kOpDefB) {
-            if (need(2)) {
-                ins.dst = DecodeParam(param(w[0]), true);
-                ins.values[0] = w[1];
-                pos = 2;
-            }
-        } else {
-            if (info->hasDst && need(1)) {
-                ins.dst = DecodeParam(param(w[pos++]), true);
-                relOf(ins.dst);
-            }
-            if (ins.predicated && need(1)) ins.predicate = DecodeParam(param(w[pos++]), false);
-            while (err.empty() && pos < len) {
-                if (ins.srcCount == 4) {
-                    err = "too many operands";
-                    break;
-                }
-                Operand& s = ins.src[ins.srcCount++];
-                s = DecodeParam(param(w[pos++]), false);
-                relOf(s);
-            }
-            if (err.empty() && (ins.srcCount < info->minSrc || ins.srcCount > info->maxSrc))
-                err = std::string(info->name) + " takes " + std::to_string(info->minSrc) +
-                      (info->maxSrc != info->minSrc ? "-" + std::to_string(info->maxSrc) : "") +
-                      " source operands, found " + std::to_string(ins.srcCount);
         }
-        if (err.empty() && pos != len) err = "instruction length does not match its operands";
-        if (!err.empty()) return fail(i, err);
+        return o;
+    }
+    bool AtEnd() const { return pos_ >= length_; }
+    // Every word read and none left over.
+    std::string Finish() {
+        if (error_.empty() && pos_ != length_) Fail("instruction length does not match its operands");
+        return error_;
+    }
+    void Fail(const std::string& why) {
+        if (error_.empty()) error_ = why;
+    }
+
+private:
+    const uint32_t* words_;
+    size_t length_;
+    size_t pos_ = 0;
+    std::string error_;
+};
+
+// dcl: the usage or sampler-type word, then the register.
+void ReadDeclaration(OperandReader& r, Instruction& ins) {
+    if (!r.Need(2)) return;
+    ins.declToken = r.Parameter();
+    ins.dst = DecodeParam(r.Parameter(), true);
+}
+
+// def / defi (four values) and defb (one): the register, then the literal words.
+void ReadDefinition(OperandReader& r, Instruction& ins, int values) {
+    if (!r.Need(1 + size_t(values))) return;
+    ins.dst = DecodeParam(r.Parameter(), true);
+    for (int k = 0; k < values; ++k) ins.values[k] = r.Literal();
+}
+
+// Every other instruction: the destination, the predicate of a predicated one, then up to four
+// sources, as many as the opcode takes.
+void ReadOperands(OperandReader& r, const OpcodeInfo& info, Instruction& ins) {
+    if (info.hasDst && r.Need(1)) ins.dst = r.Register(true);
+    if (ins.predicated && r.Need(1)) ins.predicate = DecodeParam(r.Parameter(), false);
+    while (r.Error().empty() && !r.AtEnd()) {
+        if (ins.srcCount == 4) return r.Fail("too many operands");
+        ins.src[ins.srcCount++] = r.Register(false);
+    }
+    if (r.Error().empty() && (ins.srcCount < info.minSrc || ins.srcCount > info.maxSrc))
+        r.Fail(std::string(info.name) + " takes " + std::to_string(info.minSrc) +
+               (info.maxSrc != info.minSrc ? "-" + std::to_string(info.maxSrc) : "") + " source operands, found " +
+               std::to_string(ins.srcCount));
+}
+
+// The version token: the stage and a shader model from 2 to 3.
+std::string ReadVersion(uint32_t version, DecodedShader& out) {
+    const uint32_t kind = version >> 16;
+    if (kind == 0xFFFE) out.stage = Stage::Vertex;
+    else if (kind == 0xFFFF) out.stage = Stage::Pixel;
+    else return "not a shader version token (" + Hex(version) + ")";
+    out.major = static_cast<uint8_t>((version >> 8) & 0xFF);
+    out.minor = static_cast<uint8_t>(version & 0xFF);
+    if (out.major < 2 || out.major > 3)
+        return "unsupported shader model " + std::to_string(out.major) + "." + std::to_string(out.minor);
+    return {};
+}
+
+// The instruction whose token is words[0], with `available` words from there to the end of the
+// stream; `length` receives the number of words after the token that belong to it.
+std::string ReadInstruction(const uint32_t* words, size_t available, uint32_t offset, Instruction& ins,
+                            size_t& length) {
+    const uint32_t tok = words[0];
+    const uint16_t op = static_cast<uint16_t>(tok & 0xFFFF);
+    if (op == kOpComment) {
+        length = (tok >> 16) & 0x7FFF;
+        if (length > available - 1) return "comment runs past the end of the stream";
+        ins.offset = offset;
+        ins.opcode = kOpComment;
+        ins.commentWords = static_cast<uint32_t>(length);
+        return {};
+    }
+    const OpcodeInfo* info = FindOpcode(op);
+    if (info == nullptr) return "unknown opcode " + std::to_string(op);
+    if (tok & 0x20000000u) return "reserved bit set in instruction token";
+    if (tok & 0x40000000u) return "co-issue is not allowed from shader model 2 on";
+    length = (tok >> 24) & 0xF;
+    if (length > available - 1) return "instruction length runs past the end of the stream";
+    ins.offset = offset;
+    ins.opcode = op;
+    ins.control = static_cast<uint8_t>((tok >> 16) & 0xFF);
+    ins.predicated = (tok & 0x10000000u) != 0;
+    ins.hasDst = info->hasDst;
+    OperandReader reader(words + 1, length);
+    if (op == kOpDcl) ReadDeclaration(reader, ins);
+    else if (op == kOpDef || op == kOpDefI) ReadDefinition(reader, ins, 4);
+    else if (op == kOpDefB) ReadDefinition(reader, ins, 1);
+    else ReadOperands(reader, *info, ins);
+    return reader.Finish();
+}
+
+// The instructions from word 1 up to the end token; `at` is left on the word where a problem
+// was found.
+std::string ReadInstructions(const uint32_t* tokens, size_t count, DecodedShader& out, size_t& at) {
+    for (at = 1;;) {
+        if (at >= count) return "stream ends without the end token";
+        const uint32_t tok = tokens[at];
+        if (tok == kEndToken) {
+            out.tokenCount = static_cast<uint32_t>(at + 1);
+            return {};
+        }
+        if (tok & 0x80000000u) return "parameter token " + Hex(tok) + " where an instruction was expected";
+        Instruction ins;
+        size_t length = 0;
+        const std::string error = ReadInstruction(tokens + at, count - at, static_cast<uint32_t>(at), ins, length);
+        if (!error.empty()) return error;
         out.code.push_back(ins);
-        i += 1 + len;
+        at += 1 + length;
+    }
+}
+
+}  // namespace
+
+DecodedShader DecodeShader(const uint32_t* tokens, size_t count) {
+    DecodedShader out;
+    size_t at = 0;
+    std::string error = tokens == nullptr || count == 0 ? "empty shader" : ReadVersion(tokens[0], out);
+    if (error.empty()) error = ReadInstructions(tokens, count, out, at);
+    if (!error.empty()) {
+        out.error = "word " + std::to_string(at) + ": " + error;
+        out.code.clear();
+        return out;
     }
     out.ok = true;
     return out;

@@ -59,6 +59,7 @@ struct TranslatedShader {
     std::string glsl;
     std::vector<ShaderInput> inputs;    // vertex shaders
     std::vector<uint8_t> samplers;      // sampler registers declared (s<n> / vs_s<n>)
+    std::vector<uint8_t> samplerTypes;  // the SamplerType (ShaderBytecode.h) of each, in that order
     uint32_t tokenCount = 0;            // length of the stream including the end token
 };
 

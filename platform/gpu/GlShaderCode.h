@@ -1,0 +1,32 @@
+#pragma once
+// A shader's code as the GL device keeps it: the token stream translated by platform/gpu/shader,
+// checked against what the device draws (GlShaderSupport.h) and compiled once at creation.
+// GlProgramCache links it with the other stage on first use.
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gpu/D3D9.h"
+#include "platform/gpu/shader/ShaderTranslator.h"
+
+namespace wendry::gpu {
+
+// The translated, compiled code both shader kinds share.
+struct GlShaderCode {
+    uint32_t id = 0;      // unique among the device's shaders and fixed-function variants
+    GLuint shader = 0;    // compiled GL shader object
+    std::vector<shader::ShaderInput> inputs;
+    std::vector<uint8_t> samplers;
+    bool alphaOne = false;  // a pixel shader that provably writes alpha 1 (PixelShaderWritesAlphaOne)
+};
+
+// Translates and compiles; false (with the reason in error) for a stream the translator rejects,
+// one the device refuses (GlShaderRefusal) or GLSL the driver does not compile. Pixel shaders
+// have their constant uniforms renamed (GlRenamePixelUniforms) so they can link with a vertex
+// shader that declares the same names.
+bool CompileShaderCode(shader::Stage stage, const DWORD* tokens, size_t count, uint32_t id, GlShaderCode& code,
+                       std::string& error);
+
+}  // namespace wendry::gpu
