@@ -8,13 +8,19 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "engine/TirraTexture.h"
+#include "platform/base/FileStream.h"
 #include "platform/gpu/D3D9.h"
+#include "platform/gpu/GlProgramBinaryCache.h"
 #include "platform/gpu/MipChain.h"
 #include "tests/support/GpuTestSupport.h"
 #include "tests/support/ShaderGlHarness.h"
+#include "tests/support/TempDir.h"
 
 namespace wendry {
 namespace {
@@ -132,6 +138,121 @@ TEST(TextureCopyTest, LockAfterTheCopyWasFreedGivesTheUploadedTexels) {
             }
         }
         texture->Release();
+    }
+}
+
+// --- the on-disk program cache ---
+
+using gpu::GlProgramBinary;
+using gpu::GlProgramBinaryCache;
+
+TEST(ProgramCacheFileTest, OnlyAWholeFileForThisDriverIsRead) {
+    const std::vector<GlProgramBinary> programs = {{1, 2, 0x10, {1, 2, 3}}, {3, 4, 0x10, std::vector<uint8_t>(300, 7)}};
+    const std::vector<uint8_t> file = gpu::SerializeProgramBinaries("driver A\n", programs);
+    std::vector<GlProgramBinary> read;
+    ASSERT_TRUE(gpu::ParseProgramBinaries(file, "driver A\n", read));
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[1].bytes, programs[1].bytes);
+    EXPECT_EQ(read[0].pixelHash, 2u);
+    EXPECT_FALSE(gpu::ParseProgramBinaries(file, "driver B\n", read)) << "another driver's programs";
+    EXPECT_TRUE(read.empty());
+    for (size_t length = 0; length < file.size(); ++length) {
+        const std::vector<uint8_t> cut(file.begin(), file.begin() + std::ptrdiff_t(length));
+        EXPECT_FALSE(gpu::ParseProgramBinaries(cut, "driver A\n", read)) << "cut at " << length;
+    }
+    for (size_t at = 0; at < file.size(); ++at) {
+        std::vector<uint8_t> damaged = file;
+        damaged[at] ^= 0x20;
+        EXPECT_FALSE(gpu::ParseProgramBinaries(damaged, "driver A\n", read)) << "byte " << at << " changed";
+    }
+}
+
+// Each start is a device of its own, with the cache file set before it is made, as the game's
+// start sets it; it draws a texture with the fixed-function stages and checks the pixels.
+class ProgramCacheTest : public ::testing::Test {
+protected:
+    void TearDown() override { SetWendryProgramCacheFile(""); }
+
+    std::string File() const { return (std::filesystem::path(dir_.Path()) / "cache" / "programs.cache").string(); }
+
+    struct Start {
+        uint32_t loaded = 0, stored = 0;
+        bool readFromFile = false;
+        std::string driver;
+    };
+    Start Run() {
+        SetWendryProgramCacheFile(File().c_str());
+        Start start;
+        {
+            test::GpuTestRender gpu;
+            EXPECT_TRUE(gpu.Ready());
+            if (!gpu.Ready()) return start;
+            IDirect3DTexture9* raw = test::MakeTexture(gpu.render.Device, 8, 8, [](int x, int y) {
+                return 0xFF000000u | uint32_t(x * 30) << 16 | uint32_t(y * 30);
+            });
+            TTirraTexture texture(&gpu.render);
+            texture.AssignTexture(raw, 8, 8);
+            gpu.Clear(0xFF102030);
+            gpu.render.BeginRender();
+            texture.Draw(10, 20, 0xFFFFFFFF);
+            const std::vector<uint8_t> pixels = gpu.ReadBack();
+            EXPECT_EQ(test::GpuTestRender::Pixel(pixels, 1024, 13, 25), 0xFF000000u | 90u << 16 | 150u);
+            EXPECT_EQ(test::GpuTestRender::Pixel(pixels, 1024, 5, 5), 0xFF102030u);
+            gpu.render.EndRender();
+            const GlProgramBinaryCache& cache = GlProgramBinaryCache::Shared();
+            if (!cache.Enabled()) return start;
+            start = {cache.Loaded(), cache.Stored(), cache.ReadFromFile(), cache.Driver()};
+        }  // the device is released here, which writes the file
+        return start;
+    }
+    test::TempDir dir_;
+};
+
+TEST_F(ProgramCacheTest, TheSecondStartLinksNothingFromSource) {
+    const Start first = Run();
+    if (first.driver.empty()) GTEST_SKIP() << "this driver offers no program binaries";
+    EXPECT_FALSE(first.readFromFile);
+    EXPECT_EQ(first.loaded, 0u);
+    EXPECT_GE(first.stored, 1u);
+    ASSERT_TRUE(FileExists(File()));
+    const Start second = Run();
+    EXPECT_TRUE(second.readFromFile);
+    EXPECT_GE(second.loaded, 1u);
+    EXPECT_EQ(second.stored, 0u) << "a program was linked from source again";
+}
+
+TEST_F(ProgramCacheTest, ADamagedForeignOrStaleFileIsIgnoredAndWrittenAgain) {
+    const Start first = Run();
+    if (first.driver.empty()) GTEST_SKIP() << "this driver offers no program binaries";
+    const std::vector<uint8_t> good = ReadWholeFile(File());
+    std::vector<GlProgramBinary> programs;
+    ASSERT_TRUE(gpu::ParseProgramBinaries(good, first.driver, programs));
+    std::vector<GlProgramBinary> stale = programs;
+    for (GlProgramBinary& program : stale) std::fill(program.bytes.begin(), program.bytes.end(), uint8_t(0x5A));
+    std::vector<uint8_t> flipped = good;
+    flipped[flipped.size() / 2] ^= 1;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"not ours", std::vector<uint8_t>(100, 'x')},
+        {"cut short", std::vector<uint8_t>(good.begin(), good.end() - 9)},
+        {"one bit changed", flipped},
+        {"another driver", gpu::SerializeProgramBinaries("Another GPU\n", programs)},
+        {"binaries the driver refuses", gpu::SerializeProgramBinaries(first.driver, stale)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileAtomically(File(), c.bytes.data(), c.bytes.size());
+        const Start start = Run();
+        EXPECT_EQ(start.loaded, 0u);
+        EXPECT_GE(start.stored, 1u);
+        std::vector<GlProgramBinary> rewritten;
+        EXPECT_TRUE(gpu::ParseProgramBinaries(ReadWholeFile(File()), first.driver, rewritten)) << "not written again";
+        // And the rewritten file serves the next start.
+        EXPECT_GE(Run().loaded, 1u);
     }
 }
 

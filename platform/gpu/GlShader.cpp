@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/gpu/GlDevice.h"
+#include "platform/gpu/GlProgramBinaryCache.h"
 #include "platform/gpu/shader/ShaderBytecode.h"
 
 namespace wendry::gpu {
@@ -45,25 +46,34 @@ bool CompileShaderCode(shader::Stage stage, const DWORD* tokens, size_t count, u
         error = "a shader of the other kind";
         return false;
     }
-    const std::string source = stage == shader::Stage::Pixel ? GlRenamePixelUniforms(translated.glsl) : translated.glsl;
-    const GLuint object = glCreateShader(stage == shader::Stage::Pixel ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER);
-    const char* text = source.c_str();
-    glShaderSource(object, 1, &text, nullptr);
-    glCompileShader(object);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(object, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(object, sizeof log, nullptr, log);
-        error = std::string("GLSL compile failed: ") + log;
+    std::string source = stage == shader::Stage::Pixel ? GlRenamePixelUniforms(translated.glsl) : translated.glsl;
+    const uint64_t sourceHash = GlSourceHash(source);
+    GLuint object = 0;
+    // Source the program cache saw compile on this driver is compiled only when a program
+    // that uses it is not in the cache.
+    if (!GlProgramBinaryCache::Shared().Knows(sourceHash)) {
+        object = glCreateShader(stage == shader::Stage::Pixel ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER);
+        const char* text = source.c_str();
+        glShaderSource(object, 1, &text, nullptr);
+        glCompileShader(object);
+        GLint ok = GL_FALSE;
+        glGetShaderiv(object, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char log[2048] = {};
+            glGetShaderInfoLog(object, sizeof log, nullptr, log);
+            error = std::string("GLSL compile failed: ") + log;
 #ifndef NDEBUG
-        std::fprintf(stderr, "%s\n%s\n", error.c_str(), source.c_str());
+            std::fprintf(stderr, "%s\n%s\n", error.c_str(), source.c_str());
 #endif
-        glDeleteShader(object);
-        return false;
+            glDeleteShader(object);
+            return false;
+        }
+        GlProgramBinaryCache::Shared().NoteCompiled(sourceHash);
     }
     code.id = id;
     code.shader = object;
+    code.source = std::move(source);
+    code.sourceHash = sourceHash;
     code.inputs = std::move(translated.inputs);
     code.samplers = std::move(translated.samplers);
     code.alphaOne = stage == shader::Stage::Pixel && GlWritesAlphaOne(tokens, count);
