@@ -29,7 +29,7 @@ struct PathEnvironment {
     std::string XdgDataHome;    // Linux
     std::filesystem::path AppData;                       // Windows: the roaming application data folder
     std::vector<std::filesystem::path> ProgramFolders;  // Windows: Program Files (both of them)
-    std::string XdgCacheHome;   // Linux
+    std::string XdgCacheHome = {};  // Linux; last and defaulted, so brace lists need not name it
 };
 
 struct GamePaths {
