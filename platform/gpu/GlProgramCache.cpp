@@ -104,9 +104,12 @@ GlProgram* GlProgramCache::Get(const GlShaderCode* vertex, const GlShaderCode* p
             Stage pixelStage{GL_FRAGMENT_SHADER, pixel ? pixel->source : std::string(), pixelHash, pixel ? pixel->shader : 0, true};
             Stage& vs = vertex ? vertexStage : fixedVertex_;
             Stage& ps = pixel ? pixelStage : *fixedPixel;
-            if (Prepare(vs, true) && Prepare(ps, true)) {
-                if (vertex) vertex->shader = vs.shader;
-                if (pixel) pixel->shader = ps.shader;
+            // A device shader keeps what was compiled for it (its destructor deletes it).
+            const bool vertexReady = Prepare(vs, true);
+            if (vertex) vertex->shader = vs.shader;
+            const bool pixelReady = vertexReady && Prepare(ps, true);
+            if (pixel) pixel->shader = ps.shader;
+            if (pixelReady) {
                 name = Link(vertex, vs.shader, ps.shader);
                 if (name) binaries.Store(vertexHash, pixelHash, name);
             }
@@ -154,7 +157,7 @@ GLuint GlProgramCache::Link(const GlShaderCode* vertex, GLuint vs, GLuint ps) {
                                  ("a_Tex" + std::to_string(i)).c_str());
     }
     for (GLuint i = 0; i < 4; ++i) glBindFragDataLocation(name, i, ("o_Color" + std::to_string(i)).c_str());
-    glProgramParameteri(name, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+    if (GlProgramBinaryCache::Shared().Enabled()) glProgramParameteri(name, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glLinkProgram(name);
     GLint ok = GL_FALSE;
     glGetProgramiv(name, GL_LINK_STATUS, &ok);
