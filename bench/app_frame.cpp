@@ -10,8 +10,8 @@
 // presented frame, beside a bare SDL window with a GL 3.3 context presenting one frame. Each runs
 // in a fresh child process (this program run again), so the peak memory of each is its own.
 // The game's starts share a program cache file in the temporary folder: the first start runs
-// without it (nocache_ms), the timed ones find the programs the first one linked, as a player's
-// second start does. The peak memory is the game's on its title screen (past the logos, a
+// without it (nocache_ms), the timed ones find the programs the earlier ones linked, as a
+// player's second start does. The peak memory is the game's on its title screen (past the logos, a
 // second of title frames), beside the bare window's.
 // Runs from the repository root (it loads data/); headless on SDL's offscreen driver unless
 // SDL_VIDEODRIVER says otherwise. Presentation is not paced (vsync off).
@@ -222,7 +222,10 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     std::error_code ignored;
     std::filesystem::remove(ProgramCacheFile(), ignored);
     double noCacheMs = 0, noCachePeak = 0, titleMs = 0, titlePeak = 0;
-    if (!StartupInChild("game", noCacheMs, noCachePeak) || !StartupInChild("title", titleMs, titlePeak)) {
+    // The first title run adds the title screen's programs to the file, as a player's first
+    // session does; the second is the one measured.
+    if (!StartupInChild("game", noCacheMs, noCachePeak) || !StartupInChild("title", titleMs, titlePeak) ||
+        !StartupInChild("title", titleMs, titlePeak)) {
         state.SkipWithError("a start-up child failed");
         return;
     }
