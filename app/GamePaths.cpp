@@ -41,6 +41,7 @@ GamePaths LocateGamePaths(const PathEnvironment& environment) {
     if (paths.Portable) {
         paths.ConfigFile = exeFolder / "config.ini";
         paths.ScoreFile = exeFolder / "score.wdr";
+        paths.ProgramCache = exeFolder / "programs.cache";
     } else {
         LocateUserFiles(environment, paths);
     }

@@ -11,6 +11,9 @@
 // - Linux: $XDG_CONFIG_HOME/tirra-wendry/config.ini and $XDG_DATA_HOME/tirra-wendry/score.wdr;
 // - Windows: both in %APPDATA%\Tirra Wendry\. A copy under Program Files counts as installed
 //   even where the user may write there (an administrator, an old system's virtualised folder).
+// The GL driver's linked programs (programs.cache, only time is lost without it) go beside the
+// executable in a portable copy, as everything it writes does; installed, to
+// $XDG_CACHE_HOME/tirra-wendry/ (default ~/.cache) on Linux, beside the settings on Windows.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,6 +29,7 @@ struct PathEnvironment {
     std::string XdgDataHome;    // Linux
     std::filesystem::path AppData;                       // Windows: the roaming application data folder
     std::vector<std::filesystem::path> ProgramFolders;  // Windows: Program Files (both of them)
+    std::string XdgCacheHome = {};  // Linux; last and defaulted, so brace lists need not name it
 };
 
 struct GamePaths {
@@ -33,6 +37,7 @@ struct GamePaths {
     std::filesystem::path DefaultConfig;  // config.ini shipped beside data/ (may not exist)
     std::filesystem::path ConfigFile;     // the settings file the game reads and writes back
     std::filesystem::path ScoreFile;      // the high-score file
+    std::filesystem::path ProgramCache;   // linked GL programs kept between runs (may not exist)
     bool Portable = false;
 };
 

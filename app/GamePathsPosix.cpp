@@ -52,6 +52,7 @@ PathEnvironment CurrentPathEnvironment() {
     }
     environment.XdgConfigHome = Getenv("XDG_CONFIG_HOME");
     environment.XdgDataHome = Getenv("XDG_DATA_HOME");
+    environment.XdgCacheHome = Getenv("XDG_CACHE_HOME");
     return environment;
 }
 
@@ -79,6 +80,8 @@ void LocateUserFiles(const PathEnvironment& environment, GamePaths& paths) {
                        PackageFolder / "config.ini";
     paths.ScoreFile = XdgFolder(environment.XdgDataHome, "XDG_DATA_HOME", ".local/share", environment.Home) /
                       PackageFolder / "score.wdr";
+    paths.ProgramCache = XdgFolder(environment.XdgCacheHome, "XDG_CACHE_HOME", ".cache", environment.Home) /
+                         PackageFolder / "programs.cache";
 }
 
 // mkdir -p, with the owner-only mode the XDG standard asks for the folders it creates.

@@ -107,6 +107,7 @@ void LocateUserFiles(const PathEnvironment& environment, GamePaths& paths) {
     const fs::path folder = environment.AppData / GameFolderName;
     paths.ConfigFile = folder / "config.ini";
     paths.ScoreFile = folder / "score.wdr";
+    paths.ProgramCache = folder / "programs.cache";
 }
 
 void CreateFolders(const fs::path& folder) {

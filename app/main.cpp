@@ -21,6 +21,7 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/ProgramStart.h"
 #include "platform/base/Random.h"
+#include "platform/gpu/D3D9.h"
 #include "platform/window/ErrorReport.h"
 
 int main(int argc, char** argv) {
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
         PrepareGameFiles(paths);
         SettingsFileName = Utf8Path(paths.ConfigFile);
         HighScoreFileName = Utf8Path(paths.ScoreFile);
+        // Only a cache: a replay uses it as well, and a start without it just compiles again.
+        SetWendryProgramCacheFile(Utf8Path(paths.ProgramCache).c_str());
 
         Randomize();
         LoadSettings(SettingsFileName);

@@ -9,6 +9,10 @@
 // A second benchmark times start-up: from the window's creation through AppCreate to the first
 // presented frame, beside a bare SDL window with a GL 3.3 context presenting one frame. Each runs
 // in a fresh child process (this program run again), so the peak memory of each is its own.
+// The game's starts share a program cache file in the temporary folder: the first start runs
+// without it (nocache_ms), the timed ones find the programs the earlier ones linked, as a
+// player's second start does. The peak memory is the game's on its title screen (past the logos, a
+// second of title frames), beside the bare window's.
 // Runs from the repository root (it loads data/); headless on SDL's offscreen driver unless
 // SDL_VIDEODRIVER says otherwise. Presentation is not paced (vsync off).
 // WENDRY_BENCH_FRAMES=<n> times exactly n busy frames instead of two seconds' worth: every run
@@ -45,6 +49,10 @@ double Milliseconds(Clock::time_point from) {
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
 }
 
+std::filesystem::path ProgramCacheFile() {
+    return std::filesystem::temp_directory_path() / "wendry-bench-programs.cache";
+}
+
 void Prepare() {
     bench::UseHeadlessDrivers();
     SetWendryDeviceOptions({true, false});
@@ -53,6 +61,7 @@ void Prepare() {
     HighScoreFileName = Utf8Path(temporary / "wendry-bench-score.wdr");
     SoundsEnabled = MusicEnabled = false;
     ShowFPS = true;
+    SetWendryProgramCacheFile(Utf8Path(ProgramCacheFile()).c_str());
     SetRandSeed(7);
     // Every run starts from the same clock and keys, whatever ran before it in this process.
     ElapsedMs = 0;
@@ -177,6 +186,19 @@ void RunStartupChild(const std::string& kind) {
         std::printf("startup %.3f %.3f\n", ms, bench::PeakMebibytes());
         std::fflush(stdout);
         AppDestroy();
+    } else if (kind == "title") {
+        auto window = Window::Create({"Tirra Wendry", 1024, 768, false});
+        AppCreate(window.get());
+        KeyReleased[VK_SPACE] = 1;  // past the logo screens
+        for (int i = 0; i < 60; ++i) {
+            ElapsedMs += 16;
+            DeltaTime = 0.016f;
+            AppProcess();
+        }
+        if (Game->State != gsMenu) std::exit(1);
+        std::printf("startup %.3f %.3f\n", Milliseconds(start), bench::PeakMebibytes());
+        std::fflush(stdout);
+        AppDestroy();
     } else {
         // The floor: a window, a 3.3 core context, one cleared frame presented.
         if (!bench::PresentBareFrame()) std::exit(1);
@@ -197,6 +219,16 @@ bool StartupInChild(const char* kind, double& ms, double& peak) {
 void BM_StartToFirstFrame(benchmark::State& state) {
     if (const char* kind = std::getenv(kChildVariable)) RunStartupChild(kind);
     double gameMs = 0, bareMs = 0, gamePeak = 0, barePeak = 0;
+    std::error_code ignored;
+    std::filesystem::remove(ProgramCacheFile(), ignored);
+    double noCacheMs = 0, noCachePeak = 0, titleMs = 0, titlePeak = 0;
+    // The first title run adds the title screen's programs to the file, as a player's first
+    // session does; the second is the one measured.
+    if (!StartupInChild("game", noCacheMs, noCachePeak) || !StartupInChild("title", titleMs, titlePeak) ||
+        !StartupInChild("title", titleMs, titlePeak)) {
+        state.SkipWithError("a start-up child failed");
+        return;
+    }
     for (auto _ : state) {
         double ms = 0, peak = 0, bare = 0, barePeakNow = 0;
         if (!StartupInChild("game", ms, peak) || !StartupInChild("bare", bare, barePeakNow)) {
@@ -213,8 +245,12 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     state.counters["game_ms"] = gameMs / n;
     state.counters["bare_ms"] = bareMs / n;
     state.counters["ratio"] = bareMs > 0 ? gameMs / bareMs : 0;
-    state.counters["peakMB"] = gamePeak;
+    state.counters["nocache_ms"] = noCacheMs;
+    state.counters["nocache_ratio"] = bareMs > 0 ? noCacheMs / (bareMs / n) : 0;
+    state.counters["first_frame_peakMB"] = gamePeak;
+    state.counters["peakMB"] = titlePeak;
     state.counters["bare_peakMB"] = barePeak;
+    state.counters["peak_ratio"] = barePeak > 0 ? titlePeak / barePeak : 0;
 }
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 

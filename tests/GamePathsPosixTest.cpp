@@ -41,6 +41,27 @@ TEST_F(Paths, PortableCopyKeepsItsFilesBesideTheExecutable) {
     EXPECT_EQ(paths.GameFolder, Root() / "game");
     EXPECT_EQ(paths.ConfigFile, Root() / "game" / "config.ini");
     EXPECT_EQ(paths.ScoreFile, Root() / "game" / "score.wdr");
+    EXPECT_EQ(paths.ProgramCache, Root() / "game" / "programs.cache");
+}
+
+TEST_F(Paths, InstalledCopyKeepsItsProgramCacheInTheXdgCacheFolder) {
+    struct Case {
+        const char* name;
+        const char* xdgCache;  // "/x" is relative to the temporary root
+        const char* expected;
+    };
+    for (const Case& c : {Case{"unset", "", "home/.cache/tirra-wendry/programs.cache"},
+                          Case{"set", "/cache", "cache/tirra-wendry/programs.cache"},
+                          Case{"relative, ignored", "rel", "home/.cache/tirra-wendry/programs.cache"}}) {
+        SCOPED_TRACE(c.name);
+        TempDir root;
+        const fs::path base = root.Path();
+        fs::create_directories(base / "usr/share/games/tirra-wendry/data");
+        fs::create_directories(base / "usr/games");
+        PathEnvironment environment{base / "usr/games", (base / "home").string(), "", "", {}, {}};
+        environment.XdgCacheHome = c.xdgCache[0] == '/' ? (base / (c.xdgCache + 1)).string() : std::string(c.xdgCache);
+        EXPECT_EQ(LocateGamePaths(environment).ProgramCache, base / c.expected);
+    }
 }
 
 TEST_F(Paths, InstalledCopyFindsItsShareFolderAndUsesXdgFolders) {

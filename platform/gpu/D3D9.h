@@ -423,6 +423,10 @@ struct D3DWENDRY_OPTIONS {
 };
 void SetWendryDeviceOptions(const D3DWENDRY_OPTIONS& options);
 D3DWENDRY_OPTIONS GetWendryDeviceOptions();
+// The file (UTF-8 path) where devices keep linked programs between runs, so that a later start
+// compiles no shader; read when the next device is created, written when a device is released.
+// Empty (the default): no such file.
+void SetWendryProgramCacheFile(const char* path);
 
 // ---- Interfaces -----------------------------------------------------------------------------
 class IDirect3DDevice9;

@@ -2,10 +2,13 @@
 // Linked GL programs by (vertex stage, pixel stage), internal to platform/gpu. A stage is the
 // fixed-function vertex program, a fixed-function pixel variant (one per GlPixelKey, generated
 // on first use) or a translated shader; each has an id, and a program is linked once per pair.
-// Lookups after the first frame allocate nothing.
+// Lookups after the first frame allocate nothing. Linked programs come from, and go to, the
+// on-disk cache (GlProgramBinaryCache); a stage the cache knows is compiled only when a program
+// that uses it has to be linked from source.
 #include <epoxy/gl.h>
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 
 #include "platform/gpu/GlFixedFunction.h"
@@ -34,7 +37,8 @@ public:
 
     // Deletes every GL object (the context must be current); the cache can be used again.
     void Clear();
-    // Compiles the fixed-function vertex program; false when the driver refuses it.
+    // Compiles the fixed-function vertex program (unless the program cache knows it); false when
+    // the driver refuses it. Reads the program cache's file the first time.
     bool Initialize();
     // The id of the fixed-function pixel variant for key, compiling it on first use (0 on failure).
     uint32_t FixedPixel(const GlPixelKey& key);
@@ -46,9 +50,22 @@ public:
     uint32_t Linked() const { return linked_; }
 
 private:
-    GLuint fixedVertex_ = 0;
+    // A generated stage: its source, and its GL shader once compiled.
+    struct Stage {
+        GLenum type = 0;
+        std::string source;
+        uint64_t hash = 0;
+        GLuint shader = 0;
+        bool translated = false;  // a device shader's (GlShaderCode), compiled late
+    };
+    // Compiles the stage when the cache knows nothing of it (or always); false when that fails.
+    static bool Prepare(Stage& stage, bool always);
+    // Binds the attributes and outputs and links; 0 (reported) when linking fails.
+    GLuint Link(const GlShaderCode* vertex, GLuint vs, GLuint ps);
+
+    Stage fixedVertex_;
     std::unordered_map<GlPixelKey, uint32_t, GlPixelKeyHash> pixelIds_;
-    std::unordered_map<uint32_t, GLuint> pixelShaders_;  // fixed-function pixel variants by id
+    std::unordered_map<uint32_t, Stage> pixelShaders_;  // fixed-function pixel variants by id
     std::unordered_map<uint64_t, GlProgram> programs_;
     uint32_t nextId_ = 2;
     uint32_t linked_ = 0;

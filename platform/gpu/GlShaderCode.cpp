@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/gpu/GlPixelUniforms.h"
+#include "platform/gpu/GlProgramBinaryCache.h"
 #include "platform/gpu/GlAlphaTest.h"
 #include "platform/gpu/GlShaderSupport.h"
 #include "platform/gpu/SourceAlphaIsOne.h"
@@ -58,11 +59,21 @@ bool CompileShaderCode(shader::Stage stage, const DWORD* tokens, size_t count, u
     if (!Translate(stage, decoded, translated, error)) return false;
     const bool pixel = stage == shader::Stage::Pixel;
     // A pixel shader carries the alpha test too (GlAlphaTest.h): Direct3D applies it after shaders.
-    const GLuint object =
-        CompileGlsl(stage, pixel ? GlAddAlphaTest(GlRenamePixelUniforms(translated.glsl)) : translated.glsl, error);
-    if (!object) return false;
+    std::string source = pixel ? GlAddAlphaTest(GlRenamePixelUniforms(translated.glsl)) : translated.glsl;
+    const uint64_t sourceHash = GlSourceHash(source);
+    GLuint object = 0;
+    // Source the program cache saw compile on this driver is compiled only when a program that
+    // uses it is not in the cache.
+    GlProgramBinaryCache& cache = GlProgramBinaryCache::Shared();
+    if (!cache.Knows(sourceHash)) {
+        object = CompileGlsl(stage, source, error);
+        if (!object) return false;
+        cache.NoteCompiled(sourceHash);
+    }
     code.id = id;
     code.shader = object;
+    code.source = std::move(source);
+    code.sourceHash = sourceHash;
     code.inputs = std::move(translated.inputs);
     code.samplers = std::move(translated.samplers);
     code.alphaOne = pixel && PixelShaderWritesAlphaOne(decoded);

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 #include "platform/gpu/GlDevice.h"
 #include "platform/gpu/GlDriverChecks.h"
 #include "platform/gpu/GlSurface.h"
+#include "platform/gpu/MipChain.h"
 
 namespace wendry::gpu {
 namespace {
@@ -151,6 +153,7 @@ HRESULT GlTexture::LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* 
         left = rect->left;
         top = rect->top;
     }
+    if (copies_[level].empty() && !RestoreCopy(level)) return D3DERR_OUTOFVIDEOMEMORY;
     locked_[level] = 1;
     readOnly_[level] = (flags & D3DLOCK_READONLY) ? 1 : 0;
     lockedRect->Pitch = static_cast<INT>(w * 4);
@@ -161,14 +164,17 @@ HRESULT GlTexture::LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* 
 HRESULT GlTexture::UnlockRect(UINT level) {
     if (level >= levels_ || !locked_[level]) return D3DERR_INVALIDCALL;
     locked_[level] = 0;
-    if (readOnly_[level]) return D3D_OK;
+    if (readOnly_[level]) {
+        if (KeepsNoCopy()) std::vector<uint8_t>().swap(copies_[level]);
+        return D3D_OK;
+    }
     // Draws already queued must still see the old texels.
     device_->FlushPending();
     glBindTexture(GL_TEXTURE_2D, texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(LevelWidth(level)),
                     static_cast<GLsizei>(LevelHeight(level)), GL_BGRA, GL_UNSIGNED_BYTE, copies_[level].data());
-    if (level == 0 && (usage_ & D3DUSAGE_AUTOGENMIPMAP) && glLevels_ > 1) glGenerateMipmap(GL_TEXTURE_2D);
+    if (level == 0 && (usage_ & D3DUSAGE_AUTOGENMIPMAP) && glLevels_ > 1) UploadMipChain();
     if (HasAlpha()) {
         uint8_t alphas = 0xFF;
         const std::vector<uint8_t>& texels = copies_[level];
@@ -177,9 +183,42 @@ HRESULT GlTexture::UnlockRect(UINT level) {
         levelOpaque_[level] = alphas == 0xFF ? 1 : 0;
         opaqueLevels_ += levelOpaque_[level];
     }
+    // The GL texture now holds these texels; a later lock reads them back (RestoreCopy).
+    if (KeepsNoCopy()) std::vector<uint8_t>().swap(copies_[level]);
     device_->InvalidateBindings();  // also makes the device look at AlphaIsOne again
     device_->CountTextureUpload();
     return D3D_OK;
+}
+
+bool GlTexture::KeepsNoCopy() const {
+    // RGBA8 reads back exactly what was uploaded. X8R8G8B8 is stored without its fourth byte,
+    // and a dynamic texture is locked again and again: those keep their copy.
+    return pool_ == D3DPOOL_MANAGED && format_ == D3DFMT_A8R8G8B8 && !(usage_ & D3DUSAGE_DYNAMIC);
+}
+
+bool GlTexture::RestoreCopy(UINT level) {
+    try {
+        copies_[level].resize(size_t(LevelWidth(level)) * LevelHeight(level) * 4);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), GL_BGRA, GL_UNSIGNED_BYTE, copies_[level].data());
+    device_->InvalidateBindings();
+    return true;
+}
+
+void GlTexture::UploadMipChain() {
+    // Made on the CPU from the copy just uploaded (MipChain.h says why not glGenerateMipmap).
+    std::vector<uint8_t> chain(MipChainBytes(width_, height_));
+    MakeMipChain(copies_[0].data(), width_, height_, chain.data());
+    const uint8_t* level = chain.data();
+    for (UINT l = 1; l < glLevels_; ++l) {
+        glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), 0, 0, static_cast<GLsizei>(LevelWidth(l)),
+                        static_cast<GLsizei>(LevelHeight(l)), GL_BGRA, GL_UNSIGNED_BYTE, level);
+        level += size_t(LevelWidth(l)) * LevelHeight(l) * 4;
+    }
 }
 
 }  // namespace wendry::gpu

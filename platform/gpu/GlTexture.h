@@ -1,8 +1,9 @@
 #pragma once
 // A 2D texture of the GL device, kept in Direct3D orientation (row 0 = top row, v = 0 at the
-// top). Managed textures keep a CPU copy of each level that LockRect hands out and UnlockRect
-// uploads (B, G, R, A bytes, uploaded as GL_BGRA); with D3DUSAGE_AUTOGENMIPMAP the GL mip chain
-// is regenerated from level 0. Render-target textures live only on the GPU and carry the
+// top). Managed textures have a CPU copy of each level that LockRect hands out and UnlockRect
+// uploads (B, G, R, A bytes, uploaded as GL_BGRA); A8R8G8B8 ones free it after the upload and
+// read it back on the next lock. With D3DUSAGE_AUTOGENMIPMAP the mip chain is made again from
+// level 0 on the CPU (MipChain.h). Render-target textures live only on the GPU and carry the
 // framebuffer object that draws into them.
 #include <epoxy/gl.h>
 
@@ -46,6 +47,11 @@ private:
     GlTexture(GlDevice* device) : GlResource(device) {}
     UINT LevelWidth(UINT level) const { return width_ >> level ? width_ >> level : 1; }
     UINT LevelHeight(UINT level) const { return height_ >> level ? height_ >> level : 1; }
+    // A managed RGBA texture drops a level's CPU copy once uploaded, and reads it back from GL
+    // when the level is locked again: textures loaded once hold no second copy.
+    bool KeepsNoCopy() const;
+    bool RestoreCopy(UINT level);
+    void UploadMipChain();  // levels 1.. of an AUTOGENMIPMAP texture from copies_[0]
 
     UINT width_ = 0, height_ = 0;
     UINT levels_ = 1;    // levels Direct3D shows (1 for AUTOGENMIPMAP)
@@ -55,7 +61,7 @@ private:
     D3DPOOL pool_ = D3DPOOL_MANAGED;
     GLuint texture_ = 0;
     GLuint framebuffer_ = 0;
-    std::vector<std::vector<uint8_t>> copies_;  // managed: one per Direct3D level
+    std::vector<std::vector<uint8_t>> copies_;  // managed: one per Direct3D level (empty: in GL only)
     std::vector<uint8_t> locked_;               // per level: 1 while locked
     std::vector<uint8_t> readOnly_;
     std::vector<uint8_t> levelOpaque_;          // per level: its last upload had alpha 255 throughout
