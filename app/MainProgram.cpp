@@ -31,15 +31,19 @@ namespace {
 constexpr uint8_t VK_ESCAPE_KEY = 0x1B;
 constexpr uint32_t ReplayHintColor = 0x90FFFFFF;
 
-// What a replay's viewer may press, and what the replay is doing.
+// What a replay is doing, and, when it stands, what its viewer may press. While it plays the
+// picture is the recorded game's own, but for the fast-forward mark.
 void DrawReplayKeys() {
     if (ReplayEnded) {
         Font->TextOutAligned(ReplayEndText(), 0xFFFFFFFF, 512, 640, 1.0f, taCenter);
         return;
     }
-    if (ReplayPaused) Font->TextOutAligned("Replay paused", 0xFFFFFFFF, 512, 600, 1.2f, taCenter);
+    if (ReplayPaused) {
+        Font->TextOutAligned("Replay paused", 0xFFFFFFFF, 512, 600, 1.2f, taCenter);
+        Font->TextOutAligned("P: play on   Tab (held): fast forward   Escape: close the window", ReplayHintColor, 512,
+                             650, 0.7f, taCenter);
+    }
     if (ReplayFastForward) Font->TextOutAligned(">> x4", 0xFFFFFFFF, 1004, 40, 1.0f, taRight);
-    Font->TextOutAligned("Tab: fast forward   P: pause   Escape: quit", ReplayHintColor, 512, 738, 0.6f, taCenter);
 }
 
 template <typename T>
