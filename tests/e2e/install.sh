@@ -68,7 +68,9 @@ fi
 if command -v update-mime-database >/dev/null; then
     mkdir -p "$work/mime/packages"
     cp "$mime_xml" "$work/mime/packages/"
-    update-mime-database "$work/mime" 2>"$work/mime.log" || { cat "$work/mime.log"; fail "update-mime-database"; }
+    # (In the search path, so that it has nothing to say but a complaint about the type.)
+    XDG_DATA_HOME=$work XDG_DATA_DIRS=$work update-mime-database "$work/mime" >"$work/mime.log" 2>&1 ||
+        { cat "$work/mime.log"; fail "update-mime-database"; }
     [ ! -s "$work/mime.log" ] || { cat "$work/mime.log"; fail "update-mime-database complains"; }
     grep -qx "50:application/x-tirra-wendry-replay:\*.wdj" "$work/mime/globs2" || fail "no *.wdj glob: $(cat "$work/mime/globs2")"
     grep -aq "application/x-tirra-wendry-replay" "$work/mime/magic" || fail "no magic for replay files"
