@@ -218,7 +218,7 @@ void AppProcess() {
     DrawAttract();
     if (ReplayMode()) DrawReplayKeys();
     // A second copy of the game says for a while that it keeps no recording.
-    if (!NotRecordedNotice().empty() && ElapsedMs < 8000)
+    if (!NotRecordedNotice().empty() && ElapsedMs < 8000 && !DemoPlaying())
         Font->TextOutAligned(NotRecordedNotice(), 0xFFFFFFFF, 512, 730, 0.6f, taCenter);
     Render->EndRender();
 }

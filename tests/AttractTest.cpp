@@ -8,6 +8,8 @@
 //   * a demo neither reads nor writes the player's files (score.wdr is damaged meanwhile; the save
 //     folder is the same, bytes and times, at the demo's first and last frames), and the run's own
 //     recording holds nothing of it: its replay gives the live frames' worlds one for one;
+//   * in a replay watched in the window, Tab held and P typed live fast-forward and pause it, and
+//     it still matches every checkpoint;
 //   * fast-forward lands on the digests normal speed gives, frame for frame, and a paused replay
 //     stands still and then goes on as recorded (headless, every demo).
 #include <SDL.h>
@@ -27,10 +29,12 @@
 #include "engine/TirraRender.h"
 #include "game/Assets.h"
 #include "game/Game.h"
+#include "game/GameLogicVersion.h"
 #include "game/Settings.h"
 #include "game/WorldDigest.h"
 #include "platform/base/FileStream.h"
 #include "platform/base/Random.h"
+#include "platform/window/JournalReader.h"
 #include "platform/window/PerfCounter.h"
 #include "tests/support/GameWorld.h"
 #include "tests/support/TempDir.h"
@@ -372,6 +376,77 @@ TEST_F(Attract, ADemoLeavesThePlayersFilesAndRecordingAlone) {
     ASSERT_EQ(replayed.live.size(), run.live.size());
     for (size_t i = 0; i < run.live.size(); ++i) ASSERT_EQ(replayed.live[i], run.live[i]) << "the worlds differ first at frame " << i;
     EXPECT_FALSE(ReplayDivergedAt());
+}
+
+// The keys of a replay watched in the window, typed live: Tab held plays four recorded frames a
+// shown frame, P stands the replay still (no frame played, nothing moved) and P again plays on;
+// the replay still matches every checkpoint its file carries, holds its last frame, and Escape
+// closes the window.
+struct Watched {
+    int frame = 0;
+    uint64_t playedAt[4] = {};  // frames played after shown frames 38, 78, 118 and 160
+    bool stoodStill = true;
+    uint64_t pausedWorld = 0, pausedFrames = 0;
+    int heldFrames = 0;
+};
+Watched* W = nullptr;
+
+void WatchedFrame() {
+    HandleHotkeys();
+    Watched& w = *W;
+    const int marks[4] = {38, 78, 118, 160};
+    for (int i = 0; i < 4; ++i)
+        if (w.frame == marks[i]) w.playedAt[i] = ReplayFramesPlayed();
+    if (w.frame == 38) Type(SDL_KEYDOWN, SDLK_TAB);
+    if (w.frame == 78) Type(SDL_KEYUP, SDLK_TAB);
+    if (w.frame == 118) {
+        Type(SDL_KEYDOWN, SDLK_p);
+        Type(SDL_KEYUP, SDLK_p);
+    }
+    if (w.frame == 121) {
+        w.pausedWorld = WorldDigest(*Game);
+        w.pausedFrames = ReplayFramesPlayed();
+    }
+    if (w.frame > 121 && w.frame < 160 && (!ReplayPaused || WorldDigest(*Game) != w.pausedWorld ||
+                                           ReplayFramesPlayed() != w.pausedFrames))
+        w.stoodStill = false;
+    if (w.frame == 159) {
+        Type(SDL_KEYDOWN, SDLK_p);
+        Type(SDL_KEYUP, SDLK_p);
+    }
+    if (ReplayEnded && ++w.heldFrames == 3) Type(SDL_KEYUP, SDLK_ESCAPE);
+    PerfCounter::Advance(FrameNs);
+    ++w.frame;
+    if (w.frame > 20000) App->Close();
+}
+
+TEST_F(Attract, TabAndPInAReplayWatchedInTheWindow) {
+    const std::string demo = (DemoFolder() / "demo1.wdj").string();
+    const InputJournal journal = JournalReader::Read(demo, GameLogicVersion);
+    Watched w;
+    W = &w;
+    {
+        test::GameWorld world(1, 0, false);
+        World = &world;
+        ResetFrameLoop();
+        App = new TTirraApp(LogicCreate, WatchedFrame, LogicDestroy);
+        App->SetStepCallback(HandleHotkeys);
+        StartReplay(*App, demo);
+        App->Run(640, 480);
+        delete App;
+        App = nullptr;
+        World = nullptr;
+    }
+    W = nullptr;
+    // A key typed after a frame counts from the next one on; P waits for the frame after that.
+    EXPECT_EQ(w.playedAt[1] - w.playedAt[0], 40u * TTirraApp::FastForwardSteps) << "Tab held";
+    EXPECT_EQ(w.playedAt[2] - w.playedAt[1], 40u) << "Tab let go";
+    EXPECT_EQ(w.pausedFrames, w.playedAt[2] + 1);
+    EXPECT_TRUE(w.stoodStill) << "P";
+    EXPECT_EQ(w.playedAt[3], w.pausedFrames) << "paused until P again";
+    EXPECT_FALSE(ReplayDivergedAt());
+    EXPECT_EQ(CheckpointsMatched(), journal.checkpoints.size());
+    EXPECT_EQ(w.heldFrames, 3) << "held at the end until Escape";
 }
 
 // Headless, every demo: fast-forward shows every fourth frame of the very course normal speed
