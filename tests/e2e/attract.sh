@@ -53,11 +53,14 @@ demo_pixels() {
     convert "$work/$1.png" -crop 700x160+162+500 +repage -fuzz 4% -fill black +opaque '#FFD800' \
         -fill white -opaque '#FFD800' -format '%[fx:round(mean*w*h)]' info:
 }
-similar() {  # the same screen: only the scrolling background and the blinking line differ
-    local n
-    n=$(compare -metric AE -fuzz 12% "$work/$1.png" "$work/$2.png" null: 2>&1 || true)
-    n=${n%% *}
-    [ "${n%.*}" -lt 60000 ] 2>/dev/null || fail "screen '$2' is not the '$1' screen ($n pixels differ)"
+# Pixels of the title's red heading ("We are the wendrians", #FF0000), which neither the logos
+# nor the demo have.
+title_pixels() {
+    convert "$work/$1.png" -crop 840x150+92+70 +repage -fuzz 4% -fill black +opaque '#FF0000' \
+        -fill white -opaque '#FF0000' -format '%[fx:round(mean*w*h)]' info:
+}
+is_title() {
+    [ "$(title_pixels "$1")" -ge 3000 ] || fail "screen '$1' is not the title ($(title_pixels "$1") pixels of its heading)"
 }
 
 start_game "$game" ./wendry
@@ -69,9 +72,7 @@ title=""
 for _ in $(seq 60); do
     sleep 0.3
     shot title
-    n=$(compare -metric AE -fuzz 8% "$work/logo.png" "$work/title.png" null: 2>&1 || true)
-    n=${n%% *}
-    if [ "${n%.*}" -gt 2000 ] 2>/dev/null; then title=yes; break; fi
+    if [ "$(title_pixels title)" -ge 3000 ]; then title=yes; break; fi
 done
 [ -n "$title" ] || fail "the logos never gave way to the title"
 [ "$(demo_pixels title)" -lt 30 ] || fail "the title already shows the demo's colour ($(demo_pixels title) pixels)"
@@ -94,7 +95,7 @@ kill -0 "$game_pid" 2>/dev/null || fail "the game ended"
 xdotool key --window "$window" Escape  # the title's own key (well before the next demo): quit
 wait_exit 20
 [ "$(demo_pixels back)" -lt 30 ] || fail "DEMO still on screen after Space"
-similar title back
+is_title back
 [ "$status" = 0 ] || fail "exit status $status after Escape on the title"
 cmp -s "$game/config.ini" "$work/config.before" || { diff "$work/config.before" "$game/config.ini" || true; fail "config.ini changed"; }
 [ -s "$game/last.wdj" ] || fail "the run was not recorded"
