@@ -48,6 +48,14 @@ uint64_t Matched = 0;
 std::optional<uint64_t> DivergedAt;
 std::string DivergedText;
 
+// A demo playing inside a live run, and what the live run had when it began.
+const DemoRecording* Demo = nullptr;
+size_t DemoNextCheckpoint = 0;
+bool DemoDiverged = false;
+uint64_t LiveFrames = 0;
+uint32_t LiveSeed = 0;
+std::optional<uint32_t> LiveFixedHighScore;
+
 uint64_t RequiredValue(const InputJournal& journal, const std::string& path, TJournalValue id, const char* name,
                        uint64_t limit) {
     const std::optional<uint64_t> value = journal.FindValue(id);
@@ -83,15 +91,32 @@ void Diverged(uint64_t frame) {
     if (App) App->StopReplay();
 }
 
+// Whether the world matches the checkpoint recorded for this frame, if there is one: nullopt
+// when the journal has none for it.
+std::optional<bool> CompareCheckpoint(const InputJournal& journal, size_t& next) {
+    const auto& checkpoints = journal.checkpoints;
+    while (next < checkpoints.size() && checkpoints[next].frame < Frames) ++next;
+    if (next == checkpoints.size() || checkpoints[next].frame != Frames) return std::nullopt;
+    return checkpoints[next].digest == WorldDigest(*Game);
+}
+
 void Checkpoint() {
     if (!Game) return;
-    if (Writer.Recording()) {
+    if (Demo) {
+        // A shipped demo that no longer follows its recording (a game-logic change without new
+        // demos, which the tests catch) ends at once instead of showing a game nobody played.
+        const std::optional<bool> same = CompareCheckpoint(Demo->journal, DemoNextCheckpoint);
+        if (same && !*same && !DemoDiverged) {
+            DemoDiverged = true;
+            std::fprintf(stderr, "%s: the replay diverged at frame %" PRIu64 "\n", Demo->path.c_str(), Frames);
+            if (App) App->StopReplay();
+        }
+    } else if (Writer.Recording()) {
         Writer.AddCheckpoint(Frames, WorldDigest(*Game));
     } else if (InReplay && !DivergedAt) {
-        const auto& checkpoints = ReplayJournal.checkpoints;
-        while (NextCheckpoint < checkpoints.size() && checkpoints[NextCheckpoint].frame < Frames) ++NextCheckpoint;
-        if (NextCheckpoint == checkpoints.size() || checkpoints[NextCheckpoint].frame != Frames) return;
-        if (checkpoints[NextCheckpoint].digest == WorldDigest(*Game))
+        const std::optional<bool> same = CompareCheckpoint(ReplayJournal, NextCheckpoint);
+        if (!same) return;
+        if (*same)
             ++Matched;
         else
             Diverged(Frames);
@@ -138,13 +163,13 @@ void StartRecordingTo(TTirraApp& app, const std::string& file) {
 }
 
 void JournalGameCreated() {
-    if (Game && Writer.Recording()) Writer.AddValue(jvHighScore, Game->HighScore);
+    if (Game && Writer.Recording() && !Demo) Writer.AddValue(jvHighScore, Game->HighScore);
 }
 
 void JournalFrameDone() {
     ++Frames;
     // The update of the second frame runs once the first has been presented.
-    if (AttachPending && Frames >= 2) AttachRecording();
+    if (AttachPending && Frames >= 2 && !Demo) AttachRecording();
     if (Frames % CheckpointInterval == 0) Checkpoint();
 }
 
@@ -160,6 +185,36 @@ void FinishRecording() {
 
 bool RecordingActive() { return Writer.Recording(); }
 std::string_view NotRecordedNotice() { return NotRecordedText; }
+
+void ReadDemo(const std::string& path, DemoRecording& demo) {
+    demo.path = path;
+    demo.journal = JournalReader::Read(path, GameLogicVersion);
+    demo.seed = static_cast<uint32_t>(RequiredValue(demo.journal, path, jvRandomSeed, "random seed", UINT32_MAX));
+    demo.highScore = static_cast<uint32_t>(RequiredValue(demo.journal, path, jvHighScore, "high score", UINT32_MAX));
+}
+
+void BeginDemo(const DemoRecording& demo) {
+    if (Demo) return;
+    Demo = &demo;
+    DemoNextCheckpoint = 0;
+    DemoDiverged = false;
+    LiveFrames = Frames;
+    Frames = 0;
+    LiveSeed = RandSeed();
+    LiveFixedHighScore = FixedHighScore;
+    SetRandSeed(demo.seed);
+    FixedHighScore = demo.highScore;
+}
+
+void EndDemo() {
+    if (!Demo) return;
+    Demo = nullptr;
+    Frames = LiveFrames;
+    SetRandSeed(LiveSeed);
+    FixedHighScore = LiveFixedHighScore;
+}
+
+bool DemoMode() { return Demo != nullptr; }
 
 void StartReplay(TTirraApp& app, const std::string& path, TTirraApp::ReplayEnd end) {
     ReplayJournal = JournalReader::Read(path, GameLogicVersion);

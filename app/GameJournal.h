@@ -16,7 +16,8 @@
 // started meanwhile plays unrecorded and says so.
 //
 // A replay seeds the generator, fixes the high score (FixedHighScore: score.wdr is neither read
-// nor written) and never writes config.ini; it is not recorded itself.
+// nor written) and never writes config.ini; it is not recorded itself. So does a demo in attract
+// mode, inside a live run whose recording pauses meanwhile.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -76,5 +77,22 @@ uint64_t ReplayFramesPlayed();
 std::string_view ReplayEndText();
 // Tests: back to a normal run (the high score from its file, settings written at exit).
 void ClearReplay();
+
+// Attract mode's demos: a shipped recording played inside a live run (TTirraApp's interlude).
+// ReadDemo reads and checks one as StartReplay does (a FileError naming it). BeginDemo, where
+// the interlude starts, puts the live run's frame count aside, seeds the generator and fixes
+// the high score as the recording says, and has the checkpoints compared (a demo that diverges
+// ends, with a line on stderr); the live recording gets nothing of it. EndDemo gives the live
+// run back its frame count and its generator, and the high score back to its file.
+struct DemoRecording {
+    std::string path;
+    InputJournal journal;
+    uint32_t seed = 0;
+    uint32_t highScore = 0;
+};
+void ReadDemo(const std::string& path, DemoRecording& demo);
+void BeginDemo(const DemoRecording& demo);
+void EndDemo();
+bool DemoMode();
 
 }  // namespace wendry

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/AttractMode.h"
 #include "app/GameJournal.h"
 #include "app/ScreenKeys.h"
 #include "app/Settings.h"
@@ -28,6 +29,22 @@ std::string ShutdownErrors;
 namespace {
 
 constexpr uint8_t VK_ESCAPE_KEY = 0x1B;
+constexpr uint32_t ReplayHintColor = 0x90FFFFFF;
+
+// What a replay is doing, and, when it stands, what its viewer may press. While it plays the
+// picture is the recorded game's own, but for the fast-forward mark.
+void DrawReplayKeys() {
+    if (ReplayEnded) {
+        Font->TextOutAligned(ReplayEndText(), 0xFFFFFFFF, 512, 640, 1.0f, taCenter);
+        return;
+    }
+    if (ReplayPaused) {
+        Font->TextOutAligned("Replay paused", 0xFFFFFFFF, 512, 600, 1.2f, taCenter);
+        Font->TextOutAligned("P: play on   Tab (held): fast forward   Escape: close the window", ReplayHintColor, 512,
+                             650, 0.7f, taCenter);
+    }
+    if (ReplayFastForward) Font->TextOutAligned(">> x4", 0xFFFFFFFF, 1004, 40, 1.0f, taRight);
+}
 
 template <typename T>
 void FreeAndNil(T*& object) {
@@ -98,10 +115,12 @@ void AppDestroy() {
 }
 
 void HandleHotkeys() {
-    // Whether the replay had ended when this frame began: the frame whose replayed Escape ends it
-    // still runs the game's update, as the recorded frame did.
-    const bool replayStood = ReplayEnded;
-    // First the pad's Start and a lost focus become the keys of the screen shown.
+    // Whether the replay had ended (or stood paused) when this frame began: the frame whose
+    // replayed Escape ends it still runs the game's update, as the recorded frame did.
+    const bool replayStood = ReplayEnded || ReplayPaused;
+    // Attract mode sees the keys before anything uses them: any input keeps the title waiting.
+    AttractFrame();
+    // Then the pad's Start and a lost focus become the keys of the screen shown.
     HandleScreenKeys();
     // Escape on the title screen quits. Its entry stays set for the game's own handling; the
     // state is tested before the game's update, so Escape on the help screen only goes back.
@@ -192,9 +211,10 @@ void AppProcess() {
         const int length = std::snprintf(text, sizeof text, "FPS: %u", static_cast<unsigned>(FPS));
         Font->TextOutAligned(std::string_view(text, static_cast<size_t>(length)), 0xFFFFFFFF, 20, 64, 0.7f, taLeft);
     }
-    if (ReplayEnded) Font->TextOutAligned(ReplayEndText(), 0xFFFFFFFF, 512, 640, 1.0f, taCenter);
+    DrawAttract();
+    if (ReplayMode()) DrawReplayKeys();
     // A second copy of the game says for a while that it keeps no recording.
-    if (!NotRecordedNotice().empty() && ElapsedMs < 8000)
+    if (!NotRecordedNotice().empty() && ElapsedMs < 8000 && !DemoPlaying())
         Font->TextOutAligned(NotRecordedNotice(), 0xFFFFFFFF, 512, 730, 0.6f, taCenter);
     Render->EndRender();
 }

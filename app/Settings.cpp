@@ -26,9 +26,13 @@ float ReadSingle(const IniFile& ini, const char* section, const char* key, doubl
     return static_cast<float>(std::fabs(value) <= FLT_MAX ? value : fallback);
 }
 
+constexpr int32_t DefaultAttractDelay = 30;
+
 void UseDefaults() {
     WindowWidth = 1024;
     WindowHeight = 768;
+    AttractMode = false;
+    AttractDelayMs = DefaultAttractDelay * 1000;
 }
 
 }  // namespace
@@ -58,6 +62,10 @@ void LoadSettings(const std::string& FileName) {
     MusicEnabled = ini.ReadBool("music", "enable", true);
     MusicVolume = ReadSingle(ini, "music", "volume", 1.0);
     MusicName = ini.ReadString("music", "name", "");
+    AttractMode = ini.ReadBool("title", "attract", true);
+    // Whole seconds, from one to an hour; anything else is the default half a minute.
+    const int32_t delay = ini.ReadInteger("title", "attractDelay", DefaultAttractDelay);
+    AttractDelayMs = static_cast<uint32_t>(delay >= 1 && delay <= 3600 ? delay : DefaultAttractDelay) * 1000;
 }
 
 void SaveSettings(const std::string& FileName) {
@@ -69,6 +77,7 @@ void SaveSettings(const std::string& FileName) {
     ini.WriteBool("music", "enable", MusicEnabled);
     ini.WriteFloat("music", "volume", static_cast<double>(MusicVolume));
     ini.WriteBool("screen", "fullscreen", Fullscreen);
+    ini.WriteBool("title", "attract", AttractMode);
 }
 
 }  // namespace wendry

@@ -23,12 +23,19 @@ int64_t PerfFrequency = 0;
 int64_t PerfStart = 0;
 bool FocusLost = false;
 bool ReplayEnded = false;
+bool ReplayPaused = false;
+bool ReplayFastForward = false;
 
 namespace {
 
 // lParam bits of key messages: Alt was down; the key was already down (auto-repeat).
 constexpr int64_t AltDownBit = int64_t(1) << 29;
 constexpr int64_t RepeatBit = int64_t(1) << 30;
+constexpr uint8_t VK_TAB_KEY = 0x09;
+constexpr uint8_t VK_P_KEY = 'P';
+// A bound on the frames stepped unseen before one is shown: a demo's lead-in runs through a
+// few seconds of logos in one go, and nothing can hold the window back for long.
+constexpr int MaxUnseenSteps = 1200;
 
 MessageQueue Queue;
 InputRecorder* Recording = nullptr;
@@ -36,17 +43,46 @@ const InputJournal* Replaying = nullptr;
 TTirraApp::ReplayEnd ReplayEndMode = TTirraApp::ReplayEnd::Quit;
 InputJournal::Cursor ReplayCursor;
 int64_t LastCounter = 0;
+TProcessCallback OnStep = nullptr;
+// Live readings are the counter's less this: what an interlude took is taken out of the live
+// run's clock, so its recording goes on as if no time had passed.
+int64_t LiveClockOffset = 0;
+// Keys pressed during an interlude: their auto-repeat and release reach nothing, even after the
+// live run is back, so the press that ends a demo does nothing on the title.
+uint8_t SwallowedKeys[256] = {};
+// P was pressed: the pause starts or ends between two frames, never between a frame's messages
+// and its step.
+bool PauseToggled = false;
+
+enum class InterludeChange : uint8_t { None, Begin, End };
+InterludeChange PendingChange = InterludeChange::None;
+bool InterludePlaying = false;
+const InputJournal* InterludeJournal = nullptr;
+TTirraApp::Interlude InterludeCalls;
+
+// What the live run had when an interlude began.
+struct LiveRun {
+    uint32_t frameCount, lastFpsTime, lastFrameMs, elapsedMs;
+    int64_t perfFrequency, perfStart, lastCounter;
+    uint16_t fps;
+    float deltaTime;
+    bool focusLost;
+    uint8_t keyDown[256], keyReleased[256];
+    InputRecorder* recording;
+};
+LiveRun Saved;
 
 // Every reading of the clock goes through here, so that a journal can record or supply it.
 int64_t ReadCounter() {
     if (Replaying) {
-        while (!ReplayCursor.AtEnd() && !ReplayCursor.Peek().isCounter) ReplayCursor.Advance();
-        if (!ReplayCursor.AtEnd()) {
+        // A paused replay reads the clock it stands at.
+        while (!ReplayPaused && !ReplayCursor.AtEnd() && !ReplayCursor.Peek().isCounter) ReplayCursor.Advance();
+        if (!ReplayPaused && !ReplayCursor.AtEnd()) {
             LastCounter = ReplayCursor.Peek().counter;
             ReplayCursor.Advance();
         }
     } else {
-        LastCounter = PerfCounter::Now();
+        LastCounter = PerfCounter::Now() - LiveClockOffset;
     }
     if (Recording) Recording->AddCounter(LastCounter);
     return LastCounter;
@@ -75,27 +111,77 @@ bool Recorded(const WindowMessage& message) {
 
 // The end of a replay: quit, or stop on the last frame.
 void EndReplay() {
-    if (ReplayEndMode == TTirraApp::ReplayEnd::Quit) {
+    if (ReplayEndMode == TTirraApp::ReplayEnd::Quit && !InterludePlaying) {
         PostQuitMessage(0);
     } else if (!ReplayEnded) {
         // Whatever the journal still holds after a close is never played.
         ReplayCursor.SkipToEnd();
         ReplayEnded = true;
+        ReplayPaused = false;
+        if (InterludePlaying) return;  // the shell takes the live run back
         std::printf("The replay ended. Escape closes the window.\n");
         std::fflush(stdout);
     }
 }
 
-// Live input during a replay: Escape and the close box end the program; F2..F9 reach the
-// window procedure (they only change presentation), and so do F11 and Alt+Enter, which switch
-// fullscreen; everything else would change the game's course (or, like activation, clear its key
-// tables) and is dropped.
+bool IsKeyDown(const WindowMessage& message) {
+    return message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN;
+}
+bool IsKeyUp(const WindowMessage& message) { return message.message == WM_KEYUP || message.message == WM_SYSKEYUP; }
+
+// Tab and the pad's right shoulder, held, fast-forward a replay or an interlude.
+bool FastForwardKey(const WindowMessage& message) {
+    const uint8_t key = message.wParam & 0xFF;
+    return (IsKeyDown(message) || IsKeyUp(message)) && (key == VK_TAB_KEY || key == VK_GAMEPAD_RIGHT_SHOULDER);
+}
+
+// Live input during an interlude: fast-forward; any other key ends it, and is dropped for good.
+void LiveInputDuringInterlude(const WindowMessage& message) {
+    const uint8_t key = message.wParam & 0xFF;
+    if (message.message == WM_CLOSE) {
+        PostQuitMessage(0);  // Run ends the interlude before it returns
+    } else if (FastForwardKey(message)) {
+        ReplayFastForward = IsKeyDown(message);
+        SwallowedKeys[key] = 1;
+    } else if (IsKeyDown(message)) {
+        SwallowedKeys[key] = 1;
+        PendingChange = InterludeChange::End;
+    }
+}
+
+// A key pressed during an interlude: its auto-repeat and its release are dropped; a new press
+// is the player's again.
+bool Swallowed(const WindowMessage& message) {
+    const uint8_t key = message.wParam & 0xFF;
+    if (!SwallowedKeys[key]) return false;
+    if (IsKeyUp(message)) {
+        SwallowedKeys[key] = 0;
+        return true;
+    }
+    if (IsKeyDown(message)) {
+        if (message.lParam & RepeatBit) return true;
+        SwallowedKeys[key] = 0;
+    }
+    return false;
+}
+
+// Live input during a replay: Escape and the close box end the program; Tab (or the right
+// shoulder) held fast-forwards and P pauses; F2..F9 reach the window procedure (they only change
+// presentation), and so do F11 and Alt+Enter, which switch fullscreen; everything else would
+// change the game's course (or, like activation, clear its key tables) and is dropped. An
+// interlude has its own rules (LiveInputDuringInterlude).
 void LiveInputDuringReplay(HWND Wnd, const WindowMessage& message) {
     const bool key = message.message == WM_KEYDOWN || message.message == WM_KEYUP;
     const bool fullscreenKey = (message.message == WM_KEYDOWN && (message.wParam & 0xFF) == VK_F11) ||
                                (message.message == WM_SYSKEYDOWN && (message.wParam & 0xFF) == VK_RETURN);
-    if (message.message == WM_CLOSE || (message.message == WM_KEYUP && message.wParam == VK_ESCAPE)) {
+    if (InterludePlaying) {
+        LiveInputDuringInterlude(message);
+    } else if (message.message == WM_CLOSE || (message.message == WM_KEYUP && message.wParam == VK_ESCAPE)) {
         PostQuitMessage(0);
+    } else if (FastForwardKey(message)) {
+        ReplayFastForward = IsKeyDown(message);
+    } else if (message.message == WM_KEYDOWN && message.wParam == VK_P_KEY && !(message.lParam & RepeatBit)) {
+        PauseToggled = !PauseToggled;
     } else if (key && message.wParam >= VK_F2 && message.wParam <= VK_F9) {
         WndProc(nullptr, message.message, message.wParam, message.lParam);
     } else if (fullscreenKey) {
@@ -110,7 +196,9 @@ void PostQuitMessage(int) { Queue.PostQuit(); }
 void ResetFrameLoop() {
     FrameCount = LastFpsTime = LastFrameMs = 0;
     PerfFrequency = PerfStart = 0;
-    FocusLost = ReplayEnded = false;
+    FocusLost = ReplayEnded = ReplayPaused = ReplayFastForward = false;
+    LiveClockOffset = 0;
+    std::memset(SwallowedKeys, 0, sizeof SwallowedKeys);
     FPS = 0;
     ElapsedMs = 0;
     DeltaTime = 0;
@@ -217,7 +305,12 @@ TTirraApp::TTirraApp(TCreateCallback onCreate, TProcessCallback onProcess, TDest
     Msg = WindowMessage{};
     Recording = nullptr;
     Replaying = nullptr;
-    ReplayEnded = false;
+    ReplayEnded = ReplayPaused = ReplayFastForward = false;
+    OnStep = nullptr;
+    PauseToggled = false;
+    PendingChange = InterludeChange::None;
+    InterludePlaying = false;
+    InterludeJournal = nullptr;
 }
 
 TTirraApp::~TTirraApp() {
@@ -243,6 +336,102 @@ void TTirraApp::StopReplay() {
     if (Replaying) EndReplay();
 }
 
+void TTirraApp::SetStepCallback(TProcessCallback onStep) { OnStep = onStep; }
+void TTirraApp::SetFastForward(bool held) { ReplayFastForward = held; }
+void TTirraApp::SetReplayPaused(bool paused) { ReplayPaused = paused && Replaying && !ReplayEnded; }
+
+void TTirraApp::BeginInterlude(const InputJournal* journal, const Interlude& calls) {
+    if (!journal || Replaying) return;  // a replay, or an interlude already, plays instead
+    InterludeJournal = journal;
+    InterludeCalls = calls;
+    PendingChange = InterludeChange::Begin;
+}
+
+void TTirraApp::EndInterlude() {
+    if (InterludePlaying || PendingChange == InterludeChange::Begin) PendingChange = InterludeChange::End;
+}
+
+bool TTirraApp::InInterlude() const { return InterludePlaying; }
+
+void TTirraApp::ApplyBetweenFrames() {
+    if (PauseToggled) {
+        PauseToggled = false;
+        ReplayPaused = !ReplayPaused && Replaying && !ReplayEnded;
+    }
+    const InterludeChange change = PendingChange;
+    PendingChange = InterludeChange::None;
+    if (change == InterludeChange::Begin && !InterludePlaying) {
+        Saved.frameCount = FrameCount;
+        Saved.lastFpsTime = LastFpsTime;
+        Saved.lastFrameMs = LastFrameMs;
+        Saved.elapsedMs = ElapsedMs;
+        Saved.perfFrequency = PerfFrequency;
+        Saved.perfStart = PerfStart;
+        Saved.lastCounter = LastCounter;
+        Saved.fps = FPS;
+        Saved.deltaTime = DeltaTime;
+        Saved.focusLost = FocusLost;
+        std::memcpy(Saved.keyDown, KeyDown, sizeof KeyDown);
+        std::memcpy(Saved.keyReleased, KeyReleased, sizeof KeyReleased);
+        Saved.recording = Recording;
+        Recording = nullptr;
+        InterludePlaying = true;
+        Replay(InterludeJournal, ReplayEnd::Hold);
+        ReplayPaused = ReplayFastForward = false;
+        // As the window's creation starts a fresh process's clock.
+        FrameCount = LastFpsTime = LastFrameMs = 0;
+        ElapsedMs = 0;
+        DeltaTime = 0;
+        FocusLost = false;
+        ResetKeys();
+        PerfFrequency = ReadFrequency();
+        PerfStart = ReadCounter();
+        if (InterludeCalls.onStart) InterludeCalls.onStart();
+        UpdateTimer();
+        LastFrameMs = ElapsedMs;
+    } else if (change == InterludeChange::End && InterludePlaying) {
+        if (InterludeCalls.onEnd) InterludeCalls.onEnd();
+        Replaying = nullptr;
+        ReplayCursor = InputJournal::Cursor();
+        ReplayEnded = ReplayPaused = ReplayFastForward = false;
+        InterludePlaying = false;
+        InterludeJournal = nullptr;
+        FrameCount = Saved.frameCount;
+        LastFpsTime = Saved.lastFpsTime;
+        LastFrameMs = Saved.lastFrameMs;
+        ElapsedMs = Saved.elapsedMs;
+        PerfFrequency = Saved.perfFrequency;
+        PerfStart = Saved.perfStart;
+        FPS = Saved.fps;
+        DeltaTime = Saved.deltaTime;
+        FocusLost = Saved.focusLost;
+        std::memcpy(KeyDown, Saved.keyDown, sizeof KeyDown);
+        std::memcpy(KeyReleased, Saved.keyReleased, sizeof KeyReleased);
+        Recording = Saved.recording;
+        // The live clock goes on from its last reading.
+        LastCounter = Saved.lastCounter;
+        LiveClockOffset = PerfCounter::Now() - Saved.lastCounter;
+    }
+}
+
+void TTirraApp::PaintFrame() {
+    int unseen = 0;
+    while (OnStep && Replaying && !ReplayEnded && !ReplayPaused && unseen < MaxUnseenSteps &&
+           PendingChange == InterludeChange::None && !Queue.QuitPosted()) {
+        const bool leadIn = InterludePlaying && InterludeCalls.leadIn && InterludeCalls.leadIn();
+        if (!leadIn && !(ReplayFastForward && unseen < FastForwardSteps - 1)) break;
+        // One recorded frame as WM_PAINT runs it, without the drawing; then the next one's messages.
+        UpdateTimer();
+        LastFrameMs = ElapsedMs;
+        OnStep();
+        ++unseen;
+        if (!ReplayEnded) DispatchReplayed();
+    }
+    // A replay that quits at its end has no frame left to show, as at normal speed.
+    if (unseen > 0 && Queue.QuitPosted()) return;
+    WndProc(Handle, WM_PAINT, 0, 0);
+}
+
 // Dispatches the recorded messages up to the next frame's clock reading; at the journal's end
 // the replay ends.
 void TTirraApp::DispatchReplayed() {
@@ -266,9 +455,9 @@ void TTirraApp::RunWithoutWindow() {
         WndProc(nullptr, WM_PAINT, 0, 0);
     }
     for (;;) {
-        if (Replaying && !ReplayEnded) DispatchReplayed();
+        if (Replaying && !ReplayEnded && !ReplayPaused) DispatchReplayed();
         if (Queue.QuitPosted() || ReplayEnded) break;
-        WndProc(nullptr, WM_PAINT, 0, 0);
+        PaintFrame();
     }
     Msg = {WM_QUIT, 0, 0};
 }
@@ -296,7 +485,8 @@ void TTirraApp::Run(uint16_t Width, uint16_t Height) {
     WndProc(Handle, WM_PAINT, 0, 0);  // the first frame runs before the loop starts
 
     for (;;) {
-        if (Replaying && !ReplayEnded) DispatchReplayed();
+        ApplyBetweenFrames();  // between two frames
+        if (Replaying && !ReplayEnded && !ReplayPaused) DispatchReplayed();
         // A minimised window waits for events, unless a replay still has frames to play.
         const bool playing = Replaying && !ReplayEnded;
         Queue.Pump(window_->Minimized() && !playing);
@@ -305,12 +495,18 @@ void TTirraApp::Run(uint16_t Width, uint16_t Height) {
                 LiveInputDuringReplay(Handle, Msg);
                 continue;
             }
+            if (Swallowed(Msg)) continue;
             if (Recording && Recorded(Msg)) Recording->AddMessage(Msg);
             WndProc(Handle, Msg.message, Msg.wParam, Msg.lParam);
         }
         // The quit message is retrieved once no other message waits, before the next paint.
         if (Queue.QuitPosted()) break;
-        if (!window_->Minimized() || playing) WndProc(Handle, WM_PAINT, 0, 0);
+        if (!window_->Minimized() || playing) PaintFrame();
+    }
+    // The live run is what shuts down.
+    if (InterludePlaying) {
+        PendingChange = InterludeChange::End;
+        ApplyBetweenFrames();
     }
     Msg = {WM_QUIT, 0, 0};
 }

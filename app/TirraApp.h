@@ -25,6 +25,7 @@ namespace wendry {
 using TCreateCallback = void (*)(HWND Wnd);
 using TProcessCallback = void (*)();
 using TDestroyCallback = void (*)();
+using TConditionCallback = bool (*)();
 
 class TTirraApp {
 public:
@@ -55,8 +56,8 @@ public:
     // painting the last frame with the clock stopped and ReplayEnded set, until Escape or the
     // close box. A close from the replayed game (Escape on its title screen, its close box) ends
     // the replay the same way. Live input is ignored during a replay, except Escape and the
-    // close box, which end the program, and F2..F9, which change only how the game is shown
-    // and heard.
+    // close box, which end the program, F2..F9, which change only how the game is shown and
+    // heard, and the fast-forward and pause keys (below).
     //
     // Both at once re-records a replay: what the journal supplies goes to the recorder too.
     enum class ReplayEnd { Quit, Hold };
@@ -65,12 +66,46 @@ public:
     // Ends a replay early, as its end would: the game found it no longer follows the recording.
     void StopReplay();
 
+    // Watching a replay (and a demo): while fast-forward is held (Tab, the pad's right shoulder),
+    // every presented frame is FastForwardSteps frames of the recording, the ones before it
+    // stepped through the step callback and never drawn; the world passes through exactly the
+    // frames it passed through when recorded. P pauses and resumes a replay (ReplayPaused): no
+    // message and no clock reading is consumed meanwhile, so it goes on where it stood.
+    // Without a step callback (the game's update alone, no drawing) every frame is shown.
+    static constexpr int FastForwardSteps = 4;
+    void SetStepCallback(TProcessCallback onStep);
+    void SetFastForward(bool held);
+    void SetReplayPaused(bool paused);
+
+    // An interlude: a journal played in the middle of a live run, as attract mode plays a demo
+    // on the title screen. Begin and End ask; the change is made between two frames. At the
+    // start the live run's clock, key tables, frame counts and recorder are put aside and the
+    // journal's run starts as a fresh process's would (its frequency and first clock readings,
+    // with onStart where the window's creation was); it plays, unrecorded, until End or its own
+    // end (ReplayEnded; nothing is printed). Then onEnd runs, and the live run carries on as if
+    // no time had passed: its clock resumes where it stood, so its recording shows nothing of
+    // the interlude. While leadIn returns true the frames are stepped unseen (a demo's logos).
+    // Live input meanwhile: fast-forward as in a replay; any other key or pad button ends the
+    // interlude and does nothing else (its release and auto-repeat are dropped too, also once
+    // the live run is back); the close box ends the interlude and quits.
+    struct Interlude {
+        TProcessCallback onStart = nullptr;
+        TProcessCallback onEnd = nullptr;
+        TConditionCallback leadIn = nullptr;
+    };
+    void BeginInterlude(const InputJournal* journal, const Interlude& calls);
+    void EndInterlude();
+    bool InInterlude() const;
+
     HWND Handle = nullptr;
     WindowMessage Msg{};
     std::string ClassName;
 
 private:
     void DispatchReplayed();
+    void ApplyBetweenFrames();
+    // Steps the frames a fast-forward or a lead-in does not show, then paints one.
+    void PaintFrame();
     std::unique_ptr<Window> window_;
 };
 
@@ -87,6 +122,10 @@ extern int64_t PerfStart;
 extern bool FocusLost;
 // Set once a held replay has played its last frame (the game's step then stops).
 extern bool ReplayEnded;
+// Set while a replay stands paused (P); the game's step stops as it does at the end.
+extern bool ReplayPaused;
+// Set while fast-forward is held in a replay or an interlude (for the screen).
+extern bool ReplayFastForward;
 
 // The loop's state, the clock and the key tables back to what a fresh process starts with: a
 // second run in the same process (a tool, a verification) then runs as the first did.

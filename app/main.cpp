@@ -1,8 +1,8 @@
 // Program entry: read the command line, find the game's files (or verify a replay without a
 // window, and stop there), seed the random generator, read the settings, record the run into
-// last.wdj (or play back the file given with --replay), run the application window until it
-// closes, free it (which releases every resource and writes the high score and the settings
-// back). An error that reaches this level, or one collected during shutdown, is shown in a
+// last.wdj and list attract mode's demos (or play back the file given with --replay), run the
+// application window until it closes, free it (which releases every resource and writes the
+// high score and the settings back). An error that reaches this level, or one collected during shutdown, is shown in a
 // message box and on stderr; the exit status is then 1. A bad command line prints the usage
 // line and exits with status 2, without a window.
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AttractMode.h"
 #include "app/CommandLine.h"
 #include "app/GameJournal.h"
 #include "app/GamePaths.h"
@@ -58,10 +59,13 @@ int main(int argc, char** argv) {
         Randomize();
         LoadSettings(SettingsFileName);
         App = new TTirraApp(AppCreate, AppProcess, AppDestroy);
-        if (commandLine.ReplayFile)
+        App->SetStepCallback(HandleHotkeys);  // the frames a fast-forward steps unseen
+        if (commandLine.ReplayFile) {
             StartReplay(*App, *commandLine.ReplayFile);
-        else
+        } else {
             StartRecording(*App, paths.ScoreFile.parent_path());
+            FindDemos(paths.GameFolder / "data" / "demos");
+        }
         App->Run(WindowWidth, WindowHeight);
         delete App;
         App = nullptr;

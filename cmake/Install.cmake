@@ -21,6 +21,9 @@ endif()
 #   <prefix>/share/games/tirra-wendry/data/, config.ini     what the game reads; config.ini is the
 #                                                           default copied to ~/.config on first run
 #   <prefix>/share/applications/<id>.desktop                 the menu entry
+#   <prefix>/share/applications/<id>.Replay.desktop          a hidden entry that plays a replay
+#                                                           file (a double-click on a .wdj)
+#   <prefix>/share/mime/packages/<id>.xml                   the replay files' MIME type
 #   <prefix>/share/icons/hicolor/<N>x<N>/apps/<id>.png      its icon (drawn by tools/make_art)
 #   <prefix>/share/metainfo/<id>.metainfo.xml               AppStream description
 #   <prefix>/share/man/man6/wendry.6.gz                     the manual page
@@ -39,6 +42,7 @@ install(DIRECTORY data DESTINATION ${WENDRY_INSTALL_SHAREDIR}
 install(FILES config.ini DESTINATION ${WENDRY_INSTALL_SHAREDIR})
 install(DIRECTORY dist/icons/ DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor)
 install(FILES dist/${WENDRY_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
+install(FILES dist/${WENDRY_APP_ID}.xml DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/mime/packages)
 install(FILES dist/copyright DESTINATION ${WENDRY_INSTALL_DOCDIR})
 
 # Manual page and changelog, compressed the way Debian packages ship them (gzip -9n: no name or
@@ -61,8 +65,10 @@ install(FILES ${wendry_dist_out}/changelog.gz DESTINATION ${WENDRY_INSTALL_DOCDI
 # at install time (cmake --install --prefix, cpack), so the entry is written then.
 install(CODE "
     set(WENDRY_EXECUTABLE \"\${CMAKE_INSTALL_PREFIX}/${WENDRY_INSTALL_GAMESDIR}/wendry\")
-    configure_file(\"${PROJECT_SOURCE_DIR}/dist/${WENDRY_APP_ID}.desktop.in\"
-                   \"${wendry_dist_out}/${WENDRY_APP_ID}.desktop\" @ONLY)
-    file(INSTALL \"${wendry_dist_out}/${WENDRY_APP_ID}.desktop\"
-         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATAROOTDIR}/applications\")
+    foreach(entry ${WENDRY_APP_ID} ${WENDRY_APP_ID}.Replay)
+        configure_file(\"${PROJECT_SOURCE_DIR}/dist/\${entry}.desktop.in\"
+                       \"${wendry_dist_out}/\${entry}.desktop\" @ONLY)
+        file(INSTALL \"${wendry_dist_out}/\${entry}.desktop\"
+             DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATAROOTDIR}/applications\")
+    endforeach()
 ")

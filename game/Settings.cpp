@@ -12,5 +12,7 @@ float SoundVolume = 0.0f;
 bool MusicEnabled = false;
 float MusicVolume = 0.0f;
 std::string MusicName;
+bool AttractMode = false;
+uint32_t AttractDelayMs = 30000;
 
 }  // namespace wendry

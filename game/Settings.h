@@ -16,5 +16,8 @@ extern float SoundVolume;
 extern bool MusicEnabled;
 extern float MusicVolume;
 extern std::string MusicName;
+// Attract mode: the shipped demos play when the title screen has waited AttractDelayMs with no input.
+extern bool AttractMode;
+extern uint32_t AttractDelayMs;
 
 }  // namespace wendry

@@ -28,7 +28,7 @@ WENDRY_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils imagemagick
     clang libclang-rt-14-dev python3
-    dpkg-dev file lintian desktop-file-utils appstream
+    dpkg-dev file lintian desktop-file-utils appstream shared-mime-info libxml2-utils
 )
 # The Windows cross build: MinGW-w64 (POSIX threads), MinGW's zlib, what
 # scripts/build-windows-deps.sh needs to build the other libraries from Debian's source packages,

@@ -93,11 +93,18 @@ TEST_F(Gamepad, ButtonsAndTheStickAreTheGamesKeys) {
         {"d-pad left up", [&] { pad.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false); }, {Up(VK_LEFT)}},
         {"d-pad right", [&] { pad.Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true); }, {Down(VK_RIGHT)}},
         {"d-pad right up", [&] { pad.Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false); }, {Up(VK_RIGHT)}},
-        {"buttons the game does not use", [&] {
+        {"right shoulder", [&] { pad.Button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true); }, {Down(VK_GAMEPAD_RIGHT_SHOULDER)}},
+        {"right shoulder up", [&] { pad.Button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false); }, {Up(VK_GAMEPAD_RIGHT_SHOULDER)}},
+        {"buttons the game gives no meaning: one key for them all", [&] {
              for (auto b : {SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y,
                             SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_LEFTSHOULDER})
                  pad.Button(b, true);
-         }, {}},
+         }, {Down(VK_GAMEPAD_B)}},
+        {"and up again", [&] {
+             for (auto b : {SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y,
+                            SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_LEFTSHOULDER})
+                 pad.Button(b, false);
+         }, {Up(VK_GAMEPAD_B)}},
         {"stick inside the dead zone", [&] { pad.StickX(-8000); }, {}},
         {"stick just outside", [&] { pad.StickX(-8001); }, {Down(VK_LEFT)}},
         {"further out: still the same key", [&] { pad.StickX(-30000); }, {}},

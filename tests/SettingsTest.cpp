@@ -26,6 +26,8 @@ struct Loaded {
     bool music;
     float musicVolume;
     std::string name;
+    bool attract = true;
+    uint32_t attractDelayMs = 30000;
 };
 
 void ResetGlobals() {
@@ -33,10 +35,13 @@ void ResetGlobals() {
     Fullscreen = PostEffects = ShowFPS = SoundsEnabled = MusicEnabled = false;
     SoundVolume = MusicVolume = 0.0f;
     MusicName.clear();
+    AttractMode = false;
+    AttractDelayMs = 0;
 }
 
 Loaded Snapshot() {
-    return {WindowWidth, WindowHeight, Fullscreen, PostEffects, SoundsEnabled, SoundVolume, MusicEnabled, MusicVolume, MusicName};
+    return {WindowWidth, WindowHeight, Fullscreen, PostEffects, SoundsEnabled, SoundVolume, MusicEnabled, MusicVolume, MusicName,
+            AttractMode, AttractDelayMs};
 }
 
 class Settings : public ::testing::Test {
@@ -75,6 +80,15 @@ TEST_F(Settings, LoadTable) {
         {"volume 1.7 is not clamped", "[sounds]\nvolume=1.7\n", with([](Loaded& l) { l.soundVolume = 1.7f; })},
         {"negative volume is not clamped", "[music]\nvolume=-0.5\n", with([](Loaded& l) { l.musicVolume = -0.5f; })},
         {"volume beyond a single", "[music]\nvolume=1e300\n", defaults},
+        {"attract 0", "[title]\nattract=0\n", with([](Loaded& l) { l.attract = false; })},
+        {"attract 1", "[title]\nattract=1\n", defaults},
+        {"attract elsewhere", "[screen]\nattract=0\n", defaults},
+        {"attract delay 5 s", "[title]\nattractDelay=5\n", with([](Loaded& l) { l.attractDelayMs = 5000; })},
+        {"attract delay an hour", "[title]\nattractDelay=3600\n", with([](Loaded& l) { l.attractDelayMs = 3600000; })},
+        {"attract delay 0 is the default", "[title]\nattractDelay=0\n", defaults},
+        {"attract delay beyond an hour", "[title]\nattractDelay=3601\n", defaults},
+        {"attract delay negative", "[title]\nattractDelay=-5\n", defaults},
+        {"attract delay not a number", "[title]\nattractDelay=soon\n", defaults},
         {"everything set, other case",
          "[SCREEN]\nRESOLUTION=2\nFullScreen=1\n[Graphics]\nPostEffects=0\n[SOUNDS]\nEnable=0\nVolume=0.25\n"
          "[Music]\nENABLE=0\nvolume=0.5\nName=theme.ogg\n",
@@ -97,6 +111,8 @@ TEST_F(Settings, LoadTable) {
         EXPECT_EQ(got.soundVolume, c.expected.soundVolume);
         EXPECT_EQ(got.music, c.expected.music);
         EXPECT_EQ(got.musicVolume, c.expected.musicVolume);
+        EXPECT_EQ(got.attract, c.expected.attract);
+        EXPECT_EQ(got.attractDelayMs, c.expected.attractDelayMs);
         EXPECT_EQ(got.name, c.expected.name);
         EXPECT_FALSE(ShowFPS);
     }
@@ -113,6 +129,8 @@ TEST_F(Settings, MissingFileGivesTheLargeWindowAndStaysMissing) {
     EXPECT_EQ(SoundVolume, 0.0f);
     EXPECT_EQ(MusicVolume, 0.0f);
     EXPECT_EQ(MusicName, "");
+    EXPECT_FALSE(AttractMode);
+    EXPECT_EQ(AttractDelayMs, 30000u);
     SaveSettings(Path());
     EXPECT_FALSE(std::filesystem::exists(Path()));
 }
@@ -122,7 +140,8 @@ TEST_F(Settings, WriteBackAddsOnlyTheMissingWrittenKeys) {
     LoadSettings(Path());
     SaveSettings(Path());
     EXPECT_EQ(ReadText(Path()),
-              "[sounds]\nenable=1\nvolume=0.800000011920929\n[music]\nenable=1\nvolume=1\n[screen]\nfullscreen=0\n");
+              "[sounds]\nenable=1\nvolume=0.800000011920929\n[music]\nenable=1\nvolume=1\n[screen]\nfullscreen=0\n"
+              "[title]\nattract=1\n");
 
     // With a comma locale the same run writes the comma, and reads its own file back.
     Number::SetDecimalSeparator(',');
@@ -131,7 +150,7 @@ TEST_F(Settings, WriteBackAddsOnlyTheMissingWrittenKeys) {
     LoadSettings(Path());
     SaveSettings(Path());
     EXPECT_EQ(ReadText(Path()), "[sounds]\r\nenable=1\r\nvolume=0,800000011920929\r\n[music]\r\nenable=1\r\nvolume=1\r\n"
-                                "[screen]\r\nfullscreen=0\r\n");
+                                "[screen]\r\nfullscreen=0\r\n[title]\r\nattract=1\r\n");
     ResetGlobals();
     LoadSettings(Path());
     EXPECT_EQ(SoundVolume, 0.8f);
@@ -151,7 +170,7 @@ TEST_F(Settings, WriteBackKeepsEveryOtherLine) {
     SaveSettings(Path());
     EXPECT_EQ(ReadText(Path()),
               "# checkout settings\n[screen]\nresolution=2\nfullscreen=0\n\n[graphics]\npostEffects=1\n\n"
-              "[sounds]\nenable=0\nvolume=0\n\n[music]\nenable=1\nvolume=1\nname=theme.ogg\n");
+              "[sounds]\nenable=0\nvolume=0\n\n[music]\nenable=1\nvolume=1\nname=theme.ogg\n[title]\nattract=1\n");
 
     // Alt+Enter during the next run: the switch is replaced where it stands, and read back.
     LoadSettings(Path());
@@ -160,11 +179,19 @@ TEST_F(Settings, WriteBackKeepsEveryOtherLine) {
     SaveSettings(Path());
     EXPECT_EQ(ReadText(Path()),
               "# checkout settings\n[screen]\nresolution=2\nfullscreen=1\n\n[graphics]\npostEffects=1\n\n"
-              "[sounds]\nenable=0\nvolume=0\n\n[music]\nenable=1\nvolume=1\nname=theme.ogg\n");
+              "[sounds]\nenable=0\nvolume=0\n\n[music]\nenable=1\nvolume=1\nname=theme.ogg\n[title]\nattract=1\n");
     ResetGlobals();
     LoadSettings(Path());
     EXPECT_TRUE(Fullscreen);
     EXPECT_EQ(WindowWidth, 800);
+
+    // Attract mode switched off by hand stays off, where it stands; the delay is only read.
+    WriteText(Path(), "[title]\nattract=0\nattractDelay=7\n");
+    LoadSettings(Path());
+    EXPECT_FALSE(AttractMode);
+    EXPECT_EQ(AttractDelayMs, 7000u);
+    SaveSettings(Path());
+    EXPECT_EQ(ReadText(Path()).substr(0, 33), "[title]\nattract=0\nattractDelay=7\n");
 }
 
 // A file that exists but cannot be read plays with the defaults and is never replaced by them.

@@ -23,6 +23,10 @@ enum : uint8_t {
     VK_F1 = 0x70, VK_F2, VK_F3, VK_F4, VK_F5, VK_F6, VK_F7, VK_F8, VK_F9, VK_F10, VK_F11, VK_F12,
     // A pad's Start (Windows' code for the gamepad menu button): the shell gives it its meaning.
     VK_GAMEPAD_MENU = 0xCF,
+    // A pad's right shoulder (fast-forward in a replay), and any button the game gives no
+    // meaning (B, X, Y, left shoulder, d-pad up and down, ...): they end a demo on the title.
+    VK_GAMEPAD_RIGHT_SHOULDER = 0xC7,
+    VK_GAMEPAD_B = 0xC4,
 };
 
 }  // namespace wendry

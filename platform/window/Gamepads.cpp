@@ -12,7 +12,7 @@
 namespace wendry {
 namespace {
 
-static_assert(1 + Gamepads::MaxPads * 7 <= 64, "every pad input needs its own holder bit");
+static_assert(1 + Gamepads::MaxPads * 9 <= 64, "every pad input needs its own holder bit");
 
 }  // namespace
 
@@ -54,11 +54,11 @@ uint64_t Gamepads::Holder(const Pad& pad, Input input) const {
 }
 
 void Gamepads::Set(Pad& pad, Input input, bool down, KeyChange (&out)[MaxChanges], int& n) {
-    static constexpr uint8_t Keys[InputCount] = {VK_SPACE, VK_ESCAPE, VK_GAMEPAD_MENU, VK_LEFT,
-                                                 VK_RIGHT, VK_LEFT,   VK_RIGHT};
-    const uint8_t bit = uint8_t(1u << input);
+    static constexpr uint8_t Keys[InputCount] = {VK_SPACE, VK_ESCAPE, VK_GAMEPAD_MENU,           VK_LEFT,     VK_RIGHT,
+                                                 VK_LEFT,  VK_RIGHT,  VK_GAMEPAD_RIGHT_SHOULDER, VK_GAMEPAD_B};
+    const uint16_t bit = uint16_t(1u << input);
     if (((pad.held & bit) != 0) == down || n == MaxChanges) return;
-    pad.held = down ? (pad.held | bit) : (pad.held & ~bit);
+    pad.held = down ? uint16_t(pad.held | bit) : uint16_t(pad.held & ~bit);
     out[n++] = {Keys[input], down, Holder(pad, input)};
 }
 
@@ -107,7 +107,11 @@ int Gamepads::Translate(const SDL_Event& event, KeyChange (&out)[MaxChanges]) {
                 case SDL_CONTROLLER_BUTTON_START: Set(*pad, InStart, down, out, n); break;
                 case SDL_CONTROLLER_BUTTON_DPAD_LEFT: Set(*pad, InDpadLeft, down, out, n); break;
                 case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: Set(*pad, InDpadRight, down, out, n); break;
-                default: break;
+                case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: Set(*pad, InRightShoulder, down, out, n); break;
+                default:
+                    // The other buttons share one input: any of them presses it, any lets it go.
+                    if (event.cbutton.button < SDL_CONTROLLER_BUTTON_MAX) Set(*pad, InOther, down, out, n);
+                    break;
             }
             return n;
         }

@@ -7,6 +7,11 @@
 //   Back                                                  -> VK_ESCAPE
 //   Start                                                 -> VK_GAMEPAD_MENU (its meaning depends
 //                                                            on the screen: the shell decides)
+//   right shoulder                                        -> VK_GAMEPAD_RIGHT_SHOULDER (fast-forward
+//                                                            in a replay)
+//   any other button (B, X, Y, left shoulder, d-pad up
+//   and down, the sticks' clicks, Guide)                  -> VK_GAMEPAD_B (the game gives it no
+//                                                            meaning; it ends a demo on the title)
 // Translate turns SDL's controller events into key changes, each tagged with the input that
 // holds the key (see KeyHolders); MessageQueue makes window messages of them, so pad input is
 // recorded and replayed with everything else.
@@ -19,11 +24,12 @@ namespace wendry {
 
 class Gamepads {
 public:
-    static constexpr int MaxPads = 8;
+    // Every input of every pad holds its key with a bit of its own, beside the keyboard's: 1 + 7 x 9 = 64.
+    static constexpr int MaxPads = 7;
     // Of the stick's 32767: about a quarter of the way out, beyond the drift of a worn stick.
     static constexpr int DeadZone = 8000;
     // A pad unplugged while holding every input releases them all at once.
-    static constexpr int MaxChanges = 8;
+    static constexpr int MaxChanges = 9;
 
     struct KeyChange {
         uint8_t key = 0;
@@ -48,12 +54,15 @@ public:
     int Translate(const SDL_Event& event, KeyChange (&out)[MaxChanges]);
 
 private:
-    enum Input : uint8_t { InA, InBack, InStart, InDpadLeft, InDpadRight, InStickLeft, InStickRight, InputCount };
+    enum Input : uint8_t {
+        InA, InBack, InStart, InDpadLeft, InDpadRight, InStickLeft, InStickRight, InRightShoulder, InOther, InputCount
+    };
     struct Pad {
         _SDL_GameController* controller = nullptr;
         int32_t id = -1;   // SDL's joystick instance id
-        uint8_t held = 0;  // one bit per Input
+        uint16_t held = 0;  // one bit per Input
     };
+    static_assert(InputCount <= MaxChanges, "an unplugged pad lets go of every input at once");
 
     Pad* Find(int32_t id);
     // Records the input's new state; adds a key change when it differs from the old one.

@@ -42,6 +42,9 @@ volume=1
 [music]
 enable=0
 volume=1
+
+[title]
+attract=0
 INI
 
 launch() {  # the game in its folder, then a moment for the first frames

@@ -3,8 +3,8 @@
 #   * the window: title "Tirra Wendry", 640 x 480 client area centred on the screen;
 #   * logos -> title (Space) -> new game (Space) -> pause (Escape) -> title (Escape) -> quit
 #     (Escape), each screen checked to differ from the one before on a screenshot;
-#   * exit status 0, config.ini's four sound and music keys and the fullscreen switch written
-#     back and every other line kept, score.wdr created (4 bytes);
+#   * exit status 0, config.ini's four sound and music keys, the fullscreen switch and the
+#     attract-mode switch written back and every other line kept, score.wdr created (4 bytes);
 #   * SIGTERM closes the game like the close box (settings written, exit status 0);
 #   * a read-only config.ini is left alone at exit, named on stderr, exit status 1;
 #   * without OpenGL 3.3 the game says so on stderr and exits with status 1.
@@ -45,6 +45,9 @@ volume=0.8
 enable=1
 volume=1
 name=starfall_drive.ogg
+
+[title]
+attract=1
 INI
 cp "$work/config.ini" "$work/config.before"
 

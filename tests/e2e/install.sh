@@ -8,7 +8,10 @@
 #   * a portable copy (executable beside data/) started from another directory keeps its files
 #     beside the executable;
 #   * --help and --version print without a window; an unknown option is a usage error;
-#   * the desktop entry and AppStream metadata validate;
+#   * the desktop entry and AppStream metadata validate; so do the hidden entry that plays a
+#     replay file (wendry --replay %f, out of the menu) and the MIME type of replay files
+#     (application/x-tirra-wendry-replay: *.wdj and the file's magic), which shared-mime-info's
+#     update-mime-database takes;
 #   * when cpack, dpkg-deb and lintian are present: the Debian package holds the layout, has its
 #     library dependencies, lintian reports no error, and the unpacked package runs where it lands.
 # Env: WENDRY_BUILD, the build folder (default: build).
@@ -37,6 +40,8 @@ exe=$prefix/games/wendry
 [ -x "$exe" ] || fail "no executable at $exe"
 for f in share/games/tirra-wendry/data/texture/fnt34.bmp share/games/tirra-wendry/config.ini \
          share/applications/org.tirrawendry.TirraWendry.desktop \
+         share/applications/org.tirrawendry.TirraWendry.Replay.desktop \
+         share/mime/packages/org.tirrawendry.TirraWendry.xml \
          share/metainfo/org.tirrawendry.TirraWendry.metainfo.xml share/man/man6/wendry.6.gz \
          share/icons/hicolor/16x16/apps/org.tirrawendry.TirraWendry.png \
          share/icons/hicolor/256x256/apps/org.tirrawendry.TirraWendry.png \
@@ -46,8 +51,31 @@ done
 [ ! -e "$prefix/share/games/tirra-wendry/data/shader/src" ] || fail "shader sources installed"
 desktop=$prefix/share/applications/org.tirrawendry.TirraWendry.desktop
 grep -qx "Exec=$exe" "$desktop" || fail "the menu entry does not start $exe: $(grep ^Exec "$desktop")"
+replay_entry=$prefix/share/applications/org.tirrawendry.TirraWendry.Replay.desktop
+grep -qx "Exec=$exe --replay %f" "$replay_entry" || fail "the replay entry does not play its file: $(grep ^Exec "$replay_entry")"
+grep -qx "NoDisplay=true" "$replay_entry" || fail "the replay entry shows in the menu"
+grep -qx "MimeType=application/x-tirra-wendry-replay;" "$replay_entry" || fail "the replay entry opens no replay file"
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$desktop" || fail "desktop-file-validate"
+    desktop-file-validate "$replay_entry" || fail "desktop-file-validate (replay entry)"
+fi
+# The MIME type: well-formed, and taken by shared-mime-info, which then knows a recording by its
+# name and by its first bytes (as the game writes them).
+mime_xml=$prefix/share/mime/packages/org.tirrawendry.TirraWendry.xml
+if command -v xmllint >/dev/null; then
+    xmllint --noout "$mime_xml" || fail "the MIME type's XML is not well-formed"
+fi
+if command -v update-mime-database >/dev/null; then
+    mkdir -p "$work/mime/packages"
+    cp "$mime_xml" "$work/mime/packages/"
+    # (In the search path, so that it has nothing to say but a complaint about the type.)
+    XDG_DATA_HOME=$work XDG_DATA_DIRS=$work update-mime-database "$work/mime" >"$work/mime.log" 2>&1 ||
+        { cat "$work/mime.log"; fail "update-mime-database"; }
+    [ ! -s "$work/mime.log" ] || { cat "$work/mime.log"; fail "update-mime-database complains"; }
+    grep -qx "50:application/x-tirra-wendry-replay:\*.wdj" "$work/mime/globs2" || fail "no *.wdj glob: $(cat "$work/mime/globs2")"
+    grep -aq "application/x-tirra-wendry-replay" "$work/mime/magic" || fail "no magic for replay files"
+    grep -aq "WDJ" "$work/mime/magic" || fail "the replay files' magic is not their first bytes"
+    head -c 4 "$repo/data/demos/demo1.wdj" | cmp -s - <(printf 'WDJ\x1a') || fail "the demos do not start with the magic"
 fi
 if command -v appstreamcli >/dev/null; then
     appstreamcli validate --no-net "$prefix/share/metainfo/org.tirrawendry.TirraWendry.metainfo.xml" >/dev/null ||
@@ -138,6 +166,8 @@ deb=$(ls "$work"/pkg/tirra-wendry_*.deb)
 contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
 for f in ./usr/games/wendry ./usr/share/games/tirra-wendry/data/texture/ship.tga ./usr/share/games/tirra-wendry/config.ini \
          ./usr/share/applications/org.tirrawendry.TirraWendry.desktop ./usr/share/man/man6/wendry.6.gz \
+         ./usr/share/applications/org.tirrawendry.TirraWendry.Replay.desktop \
+         ./usr/share/mime/packages/org.tirrawendry.TirraWendry.xml ./usr/share/games/tirra-wendry/data/demos/demo1.wdj \
          ./usr/share/icons/hicolor/48x48/apps/org.tirrawendry.TirraWendry.png ./usr/share/doc/tirra-wendry/copyright; do
     grep -qx -- "$f" <<<"$contents" || fail "the package lacks $f"
 done
@@ -149,6 +179,8 @@ lintian --fail-on error --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 
 dpkg-deb -x "$deb" "$work/unpacked"
 grep -qx "Exec=/usr/games/wendry" "$work/unpacked/usr/share/applications/org.tirrawendry.TirraWendry.desktop" ||
     fail "the packaged menu entry does not start /usr/games/wendry"
+grep -qx "Exec=/usr/games/wendry --replay %f" "$work/unpacked/usr/share/applications/org.tirrawendry.TirraWendry.Replay.desktop" ||
+    fail "the packaged replay entry does not play its file with /usr/games/wendry"
 rm -rf "$home/.config" "$home/.local"
 run_installed "$work/unpacked/usr/games/wendry" "unpacked package"
 [ -f "$home/.config/tirra-wendry/config.ini" ] || fail "unpacked package: no config.ini in the XDG folder"
