@@ -3,11 +3,15 @@
 // drawing the same sprites. Counts of 100 to 100 000 sprites of one texture, and alternating
 // between two textures (every sprite then changes the binding: one batch per sprite).
 // Runs headless on SDL's offscreen driver unless SDL_VIDEODRIVER says otherwise.
+// Besides the time per frame, each case reports the processor time of the whole process per
+// frame (cpu_ms/frame): on llvmpipe the pixels are drawn by the driver's own threads, and on a
+// busy machine this measure of the work done varies much less than the elapsed time.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -69,6 +73,17 @@ struct Engine {
     std::unique_ptr<TTirraTexture> textures[2];
 };
 
+double ProcessSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+void CountProcessTime(benchmark::State& state, double start) {
+    state.counters["cpu_ms/frame"] =
+        benchmark::Counter((ProcessSeconds() - start) * 1000.0 / double(state.iterations()));
+}
+
 Engine& TheEngine() {
     static Engine* engine = new Engine();  // lives to the end of the process
     return *engine;
@@ -79,16 +94,19 @@ void BM_TirraRender(benchmark::State& state) {
     const int count = int(state.range(0));
     const int textures = int(state.range(1));
     const std::vector<Position>& positions = Positions();
+    const double start = ProcessSeconds();
     for (auto _ : state) {
         engine.render->BeginRender();
         for (int i = 0; i < count; ++i)
             engine.textures[textures == 1 ? 0 : i & 1]->Draw(positions[i].x, positions[i].y, 0xFFFFFFFF);
         engine.render->EndRender();
     }
+    CountProcessTime(state, start);
     const D3DWENDRY_STATS frame = engine.render->Device->GetLastFrameStats();
     state.counters["sprites/s"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["batches/frame"] = frame.drawPrimitiveCalls;
     state.counters["gl_draws/frame"] = frame.glDrawCalls;
+    state.counters["unmipped/frame"] = frame.unmippedDraws;
 }
 
 // SDL_Renderer with the opengl backend, batching on, linear filtering, into a 1024 x 768
@@ -140,6 +158,7 @@ void BM_SdlRenderer(benchmark::State& state) {
     const int count = int(state.range(0));
     const int textures = int(state.range(1));
     const std::vector<Position>& positions = Positions();
+    const double start = ProcessSeconds();
     for (auto _ : state) {
         SDL_SetRenderTarget(sdl.renderer, sdl.target);
         for (int i = 0; i < count; ++i) {
@@ -150,6 +169,7 @@ void BM_SdlRenderer(benchmark::State& state) {
         SDL_RenderCopy(sdl.renderer, sdl.target, nullptr, nullptr);
         SDL_RenderPresent(sdl.renderer);
     }
+    CountProcessTime(state, start);
     state.SetLabel(sdl.name);
     state.counters["sprites/s"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
 }

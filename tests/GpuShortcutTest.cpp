@@ -5,9 +5,12 @@
 // stage chains, projected coordinates, texels changed by later locks, render targets, pixel
 // shaders) is drawn on a device with the shortcuts and on one without, over the same noisy
 // background, and the frames must match exactly; the device's count of unblended draws shows
-// whether the shortcut was taken where it may be and refused where it may not.
+// whether the shortcut was taken where it may be and refused where it may not. Sampling without
+// mip filtering where a draw minifies no texture is checked the same way, over sprite geometry.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -230,6 +233,159 @@ TEST(GpuShortcutTest, ShortcutsLeaveEveryPixelAsItIs) {
         EXPECT_TRUE(with.rgba == without.rgba);
         EXPECT_EQ(without.unblended, 0u);
         EXPECT_EQ(with.unblended, test::BlendLeftOff(row) ? 1u : 0u);
+    }
+}
+
+// Sampling without mip filtering where no texture is minified. A mipmapped sprite texture whose
+// every level holds different noise (so that any read from a second level would show) is drawn
+// over a noisy background through the engine's pixel projection, once per row, on a device with
+// the shortcuts and on one without.
+struct SpriteRow {
+    const char* name;
+    float x, y, width, height, degrees;
+    DWORD minFilter, maxMipLevel;
+    float lodBias;
+    bool unmipped;  // the shortcut may be taken
+};
+
+const SpriteRow kSpriteRows[] = {
+    {"1:1 on the pixel grid", 8, 8, 16, 16, 0, D3DTEXF_LINEAR, 0, 0, true},
+    {"1:1 off the grid", 8.3f, 20.6f, 16, 16, 0, D3DTEXF_LINEAR, 0, 0, true},
+    {"magnified 2.5 times", 3, 3, 40, 40, 0, D3DTEXF_LINEAR, 0, 0, true},
+    {"rotated 30 degrees at 1:1", 30, 10, 16, 16, 30, D3DTEXF_LINEAR, 0, 0, true},
+    {"minified to 12 x 12", 8, 8, 12, 12, 0, D3DTEXF_LINEAR, 0, 0, false},
+    {"1:1 across, half size down", 8, 8, 16, 8, 0, D3DTEXF_LINEAR, 0, 0, false},
+    {"1:1 with the first level left out", 8, 8, 16, 16, 0, D3DTEXF_LINEAR, 1, 0, false},
+    {"1:1 with a positive level-of-detail bias", 8, 8, 16, 16, 0, D3DTEXF_LINEAR, 0, 1.5f, false},
+    {"1:1 with point minification, linear magnification", 8, 8, 16, 16, 0, D3DTEXF_POINT, 0, 0, false},
+};
+
+struct SpriteVertex {
+    float x, y, z;
+    D3DCOLOR color;
+    float u, v;
+};
+
+constexpr D3DVERTEXELEMENT9 kSpriteElements[] = {
+    {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+    {0, 12, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+    {0, 16, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+    D3DDECL_END(),
+};
+
+void DrawSprite(const SpriteRow& row, bool shortcuts, Frame& frame, uint32_t& unmipped) {
+    D3DWENDRY_OPTIONS options;
+    options.vsync = false;
+    options.shortcuts = shortcuts;
+    SetWendryDeviceOptions(options);
+    Window::Options windowOptions;
+    windowOptions.width = windowOptions.height = 64;
+    windowOptions.visible = false;
+    auto window = Window::Create(windowOptions);
+    ASSERT_NE(window, nullptr);
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS params{};
+    params.BackBufferWidth = params.BackBufferHeight = 64;
+    params.BackBufferFormat = D3DFMT_X8R8G8B8;
+    params.hDeviceWindow = window.get();
+    params.Windowed = TRUE;
+    IDirect3DDevice9* device = nullptr;
+    const HRESULT created =
+        d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.get(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &device);
+    SetWendryDeviceOptions(D3DWENDRY_OPTIONS{});
+    ASSERT_EQ(created, D3D_OK);
+    ASSERT_NE(device, nullptr);
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    ASSERT_EQ(device->CreateVertexDeclaration(kSpriteElements, &declaration), D3D_OK);
+    ASSERT_EQ(device->SetVertexDeclaration(declaration), D3D_OK);
+    D3DMATRIX projection{};
+    projection._11 = 2.0f / 64;
+    projection._22 = -2.0f / 64;
+    projection._33 = 1;
+    projection._41 = -1;
+    projection._42 = 1;
+    projection._44 = 1;
+    ASSERT_EQ(device->SetTransform(D3DTS_PROJECTION, &projection), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_LIGHTING, FALSE), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
+    ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE), D3D_OK);
+    ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE), D3D_OK);
+    ASSERT_EQ(device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP), D3D_OK);
+    ASSERT_EQ(device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP), D3D_OK);
+
+    IDirect3DTexture9* background = nullptr;
+    ASSERT_EQ(device->CreateTexture(64, 64, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &background, nullptr), D3D_OK);
+    IDirect3DTexture9* sprite = nullptr;
+    ASSERT_EQ(device->CreateTexture(16, 16, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &sprite, nullptr), D3D_OK);
+    ASSERT_EQ(sprite->GetLevelCount(), 5u);
+    auto fill = [&](IDirect3DTexture9* t, UINT level, UINT size, uint32_t seed) {
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(t->LockRect(level, &locked, nullptr, 0), D3D_OK);
+        for (UINT y = 0; y < size; ++y)
+            for (UINT x = 0; x < size; ++x)
+                static_cast<uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] = Noise(seed + y * size + x);
+        ASSERT_EQ(t->UnlockRect(level), D3D_OK);
+    };
+    fill(background, 0, 64, 7);
+    for (UINT level = 0; level < 5; ++level) fill(sprite, level, 16 >> level, 1000 + 100 * level);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+
+    auto quad = [&](float x, float y, float w, float h, float degrees, D3DCOLOR color) {
+        const float a = degrees * 3.14159265f / 180, c = std::cos(a), s = std::sin(a);
+        auto at = [&](float dx, float dy, float u, float v) {
+            return SpriteVertex{x + dx * c - dy * s, y + dx * s + dy * c, 0, color, u, v};
+        };
+        const SpriteVertex p0 = at(0, 0, 0, 0), p1 = at(w, 0, 1, 0), p2 = at(0, h, 0, 1), p3 = at(w, h, 1, 1);
+        const SpriteVertex v[6] = {p0, p1, p2, p2, p1, p3};
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(SpriteVertex)), D3D_OK);
+    };
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    ASSERT_EQ(device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE), D3D_OK);
+    ASSERT_EQ(device->SetTexture(0, background), D3D_OK);
+    quad(0, 0, 64, 64, 0, 0xFFFFFFFF);
+    ASSERT_EQ(device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA), D3D_OK);
+    ASSERT_EQ(device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR), D3D_OK);
+    ASSERT_EQ(device->SetSamplerState(0, D3DSAMP_MINFILTER, row.minFilter), D3D_OK);
+    ASSERT_EQ(device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR), D3D_OK);
+    ASSERT_EQ(device->SetSamplerState(0, D3DSAMP_MAXMIPLEVEL, row.maxMipLevel), D3D_OK);
+    DWORD bias = 0;
+    std::memcpy(&bias, &row.lodBias, sizeof bias);
+    ASSERT_EQ(device->SetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, bias), D3D_OK);
+    ASSERT_EQ(device->SetTexture(0, sprite), D3D_OK);
+    const uint32_t before = device->GetCurrentStats().unmippedDraws;
+    quad(row.x, row.y, row.width, row.height, row.degrees, 0xFFFFFFFF);  // white: one texture fetch
+    quad(row.x + 4, row.y + 6, row.width, row.height, row.degrees, 0xC080FF40);  // tinted: texture x diffuse
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    ASSERT_EQ(device->ReadPixels(nullptr, frame.rgba, nullptr, nullptr), D3D_OK);
+    unmipped = device->GetCurrentStats().unmippedDraws - before;
+
+    device->SetTexture(0, nullptr);
+    sprite->Release();
+    background->Release();
+    declaration->Release();
+    EXPECT_EQ(device->Release(), 0u);
+    d3d->Release();
+}
+
+TEST(GpuShortcutTest, UnmippedSamplingLeavesEveryPixelAsItIs) {
+    for (const SpriteRow& row : kSpriteRows) {
+        SCOPED_TRACE(row.name);
+        Frame with, without;
+        uint32_t unmippedWith = 0, unmippedWithout = 0;
+        DrawSprite(row, true, with, unmippedWith);
+        ASSERT_FALSE(HasFatalFailure());
+        DrawSprite(row, false, without, unmippedWithout);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(with.rgba.size(), 64u * 64u * 4u);
+        EXPECT_TRUE(with.rgba == without.rgba);
+        EXPECT_EQ(unmippedWithout, 0u);
+        if (row.unmipped)
+            EXPECT_GT(unmippedWith, 0u);
+        else
+            EXPECT_EQ(unmippedWith, 0u);
     }
 }
 

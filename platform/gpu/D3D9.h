@@ -411,6 +411,7 @@ struct D3DWENDRY_STATS {
     uint32_t programSwitches = 0;     // GL programs bound
     uint32_t programsLinked = 0;      // GL programs compiled and linked (cache misses)
     uint32_t unblendedDraws = 0;      // GL draws with blending left off: the source alpha was 1
+    uint32_t unmippedDraws = 0;       // GL draws sampling without mip filtering: no texture minified
 };
 
 // Extension: options taken by every device created after the call (tests and benchmarks).

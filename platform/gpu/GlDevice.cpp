@@ -115,6 +115,7 @@ HRESULT GlDevice::Initialize(HWND window, const D3DPRESENT_PARAMETERS& params, D
     glBindVertexArray(vao_);
     streams_.Initialize();
     glGenSamplers(8, samplers_);
+    glGenSamplers(8, unmippedSamplers_);
     vertexTextures_.Initialize();
     if (!programs_.Initialize()) return D3DERR_NOTAVAILABLE;
 
@@ -186,6 +187,7 @@ GlDevice::~GlDevice() {
     Rebind<GlPixelShader>(d3d_.pixelShader, nullptr);
     programs_.Clear();
     glDeleteSamplers(8, samplers_);
+    glDeleteSamplers(8, unmippedSamplers_);
     feedback_.Destroy();
     streams_.Destroy();
     glDeleteVertexArrays(1, &vao_);

@@ -6,6 +6,8 @@
 //    GL call when the state changes or the frame ends.
 //  * Vertex data reaches GL through a few reused stream buffers (GlStreamRing).
 //  * Nothing is allocated per draw or per frame once the programs of a scene are linked.
+//  * A fixed-function texture that a draw never minifies is sampled without mip filtering
+//    (GlTexelSteps): the same texels, without the level-of-detail work on every pixel.
 // Conventions reproduced: the back buffer is an off-screen framebuffer presented scaled to the
 // window; framebuffers are stored top row first (clip y flipped, flipped back when presenting);
 // a half-pixel shift puts Direct3D's pixel centres on GL's; depth 0..w maps to GL's -w..w;
@@ -140,11 +142,17 @@ private:
     bool BlendCanBeLeftOff() const;
 
     // Drawing (GlDeviceDraw.cpp).
-    using VertexTraits = VertexColourTraits;
+    using VertexTraits = DrawTraits;
     HRESULT Submit(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t* data, UINT stride);
     void DrawNow(const GlDrawBatch::Draw& draw);
-    VertexTraits ScanVertices(const uint8_t* data, UINT count, UINT stride) const;
+    VertexTraits ScanVertices(D3DPRIMITIVETYPE type, const uint8_t* data, UINT count, UINT stride) const;
     void UseTraits(const VertexTraits& traits);
+    // Whether some stage may sample without its mip filter, so that a draw's texel steps are
+    // worth measuring: fixed-function stages with a mipmapped sampler.
+    bool MipFilterMayBeSkipped() const;
+    // The stages whose texture a draw with these traits never minifies, with a sampler for
+    // which that makes the mip filter irrelevant: they sample without it (bit per stage).
+    uint8_t UnmippedStages(const VertexTraits& traits) const;
     // Whether the next draw's program links (linked now if it is new; the context is current).
     bool ProgramLinks(const VertexTraits& traits);
     GLint UploadVertices(const uint8_t* data, size_t bytes, UINT stride);
@@ -196,6 +204,7 @@ private:
         UINT attributeStride = 0;
         bool blendOff = false;          // blending asked for but left off (BlendCanBeLeftOff)
         VertexTraits traits{};          // of the draw the state was applied for
+        uint8_t unmippedStages = 0;     // UnmippedStages of that draw: bound to unmippedSamplers
     };
     // The back buffer and the depth buffer every target shares.
     struct BackBuffer {
@@ -221,6 +230,7 @@ private:
     BackBuffer back_;
     GLuint vao_ = 0;
     GLuint samplers_[8] = {};
+    GLuint unmippedSamplers_[8] = {};  // the same states without mip filtering
     GlStreamRing streams_;
     GlFeedbackCopy feedback_;
     GlProgramCache programs_;

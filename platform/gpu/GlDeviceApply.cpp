@@ -98,7 +98,14 @@ bool GlDevice::BlendCanBeLeftOff() const {
 
 void GlDevice::ApplySamplers() {
     gl_.samplersDirty = false;
-    for (int s = 0; s < 8; ++s) SetSamplerParameters(samplers_[s], d3d_.samplerStates[s]);
+    for (int s = 0; s < 8; ++s) {
+        const DWORD* states = d3d_.samplerStates[s];
+        SetSamplerParameters(samplers_[s], states);
+        // Its twin for textures a draw never minifies: the same states without mip filtering.
+        SetSamplerParameters(unmippedSamplers_[s], states);
+        glSamplerParameteri(unmippedSamplers_[s], GL_TEXTURE_MIN_FILTER,
+                            states[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+    }
 }
 
 void GlDevice::ApplyState() {
@@ -243,7 +250,7 @@ void GlDevice::UploadShaderConstants(GlProgram& program) {
 void GlDevice::ApplySamplersAndTextures() {
     if (gl_.samplersDirty) ApplySamplers();
     for (int s = 0; s < 8; ++s) {
-        glBindSampler(GLuint(s), samplers_[s]);
+        glBindSampler(GLuint(s), gl_.unmippedStages & (1 << s) ? unmippedSamplers_[s] : samplers_[s]);
         gl_.boundTextures[s] = ~0u;  // anything may have been bound since
     }
     BindTextures();

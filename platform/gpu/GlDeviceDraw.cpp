@@ -3,9 +3,12 @@
 // ring (GlStreamRing).
 #include "platform/gpu/GlDevice.h"
 
+#include <cstring>
+
 #include "platform/gpu/GlEnumTables.h"
 #include "platform/gpu/GlShader.h"
 #include "platform/gpu/GlSurface.h"
+#include "platform/gpu/GlTexelSteps.h"
 #include "platform/gpu/GlTexture.h"
 #include "platform/gpu/GlVertexBuffer.h"
 #include "platform/gpu/GlVertexDeclaration.h"
@@ -33,7 +36,7 @@ HRESULT GlDevice::Submit(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8
     const size_t bytes = size_t(count) * stride;
     const bool merge = batch_.Accepts(type, stride, bytes);
     if (!merge) FlushPending();
-    const VertexTraits traits = ScanVertices(data, count, stride);
+    const VertexTraits traits = ScanVertices(type, data, count, stride);
     // Stages that cannot be linked into a program would draw nothing: the draw fails instead.
     // (A merged draw has the state of the one before it, which linked.)
     if (!merge) {
@@ -70,11 +73,25 @@ void GlDevice::DrawNow(const GlDrawBatch::Draw& draw) {
     DrawArrays(GlMode(draw.type), first, GLsizei(draw.count));
 }
 
-GlDevice::VertexTraits GlDevice::ScanVertices(const uint8_t* data, UINT count, UINT stride) const {
-    if (!shortcuts_) return VertexTraits{false, false};
+GlDevice::VertexTraits GlDevice::ScanVertices(D3DPRIMITIVETYPE type, const uint8_t* data, UINT count,
+                                              UINT stride) const {
+    VertexTraits traits;
+    if (!shortcuts_) {
+        traits.white = traits.opaque = false;
+        return traits;
+    }
+    if (type == D3DPT_TRIANGLELIST && MipFilterMayBeSkipped()) {
+        const GlVertexDeclaration& declaration = *d3d_.declaration;
+        const GlTexelLayout layout{unsigned(declaration.PositionOffset()), unsigned(declaration.TexCoord0Offset()),
+                                   stride};
+        traits.steps = MeasureTexelSteps(data, count, layout, d3d_.combined, d3d_.viewport.Width, d3d_.viewport.Height);
+    }
     const int offset = d3d_.declaration->DiffuseOffset();
-    if (offset == GlVertexDeclaration::kNoColorBytes) return VertexTraits{false, false};
-    return ScanDiffuse(data, count, stride, offset);
+    if (offset == GlVertexDeclaration::kNoColorBytes)
+        traits.white = traits.opaque = false;
+    else
+        static_cast<VertexColourTraits&>(traits) = ScanDiffuse(data, count, stride, offset);
+    return traits;
 }
 
 bool GlDevice::ProgramLinks(const VertexTraits& traits) {
@@ -88,11 +105,50 @@ bool GlDevice::ProgramLinks(const VertexTraits& traits) {
 }
 
 void GlDevice::UseTraits(const VertexTraits& traits) {
-    if (traits.white == gl_.traits.white && traits.opaque == gl_.traits.opaque) return;
+    const uint8_t unmipped = UnmippedStages(traits);
+    if (unmipped != gl_.unmippedStages) {
+        gl_.unmippedStages = unmipped;
+        gl_.dirty = true;  // other samplers are bound
+    }
+    const bool coloursChange = traits.white != gl_.traits.white || traits.opaque != gl_.traits.opaque;
     gl_.traits = traits;
+    if (!coloursChange) return;
     // The fixed-function variant and the blending may depend on them.
     gl_.dirty = true;
     gl_.pixelKeyDirty = true;
+}
+
+bool GlDevice::MipFilterMayBeSkipped() const {
+    // The fixed-function stages only: a shader's coordinates are its own.
+    const GlVertexDeclaration* declaration = d3d_.declaration;
+    if (d3d_.vertexShader || d3d_.pixelShader || declaration->PositionOffset() < 0 ||
+        declaration->TexCoord0Offset() < 0)
+        return false;
+    for (int s = 0; s < 8; ++s)
+        if (d3d_.textures[s] && d3d_.samplerStates[s][D3DSAMP_MIPFILTER] != D3DTEXF_NONE) return true;
+    return false;
+}
+
+uint8_t GlDevice::UnmippedStages(const VertexTraits& traits) const {
+    if (!traits.steps.valid) return 0;
+    uint8_t stages = 0;
+    for (int s = 0; s < 8; ++s) {
+        const DWORD* ss = d3d_.samplerStates[s];
+        const GlTexture* texture = d3d_.textures[s];
+        if (!texture || ss[D3DSAMP_MIPFILTER] == D3DTEXF_NONE) continue;
+        // Magnification reads the first level with the magnification filter. Without mip
+        // filtering a driver may still take a level of detail a hair above 0 as minification
+        // and use the minification filter, on that same level: the two filters must agree.
+        // A bias above 0 or a smallest level above the first would lift the level of detail.
+        float bias = 0;
+        std::memcpy(&bias, &ss[D3DSAMP_MIPMAPLODBIAS], sizeof bias);
+        if (ss[D3DSAMP_MINFILTER] != ss[D3DSAMP_MAGFILTER] || ss[D3DSAMP_MAXMIPLEVEL] != 0 || !(bias <= 0)) continue;
+        // The stage must read the coordinates measured, untransformed.
+        const DWORD* ts = d3d_.stageStates[s];
+        if (ts[D3DTSS_TEXCOORDINDEX] != 0 || ts[D3DTSS_TEXTURETRANSFORMFLAGS] != 0) continue;
+        if (traits.steps.Magnifies(texture->Width(), texture->Height())) stages |= uint8_t(1 << s);
+    }
+    return stages;
 }
 
 void GlDevice::DrawArrays(GLenum mode, GLint first, GLsizei count) {
@@ -100,6 +156,7 @@ void GlDevice::DrawArrays(GLenum mode, GLint first, GLsizei count) {
     glDrawArrays(mode, first, count);
     ++stats_.glDrawCalls;
     if (gl_.blendOff) ++stats_.unblendedDraws;
+    if (gl_.unmippedStages) ++stats_.unmippedDraws;
 }
 
 GLint GlDevice::UploadVertices(const uint8_t* data, size_t bytes, UINT stride) {

@@ -8,9 +8,21 @@
 #include <vector>
 
 #include "platform/gpu/D3D9.h"
+#include "platform/gpu/GlTexelSteps.h"
 #include "platform/gpu/SourceAlphaIsOne.h"
 
 namespace wendry::gpu {
+
+// What is known of a draw's vertices: what their diffuse colours allow (SourceAlphaIsOne.h) and
+// how far their texture coordinates move per screen pixel (GlTexelSteps.h; unknown unless
+// measured, which keeps every texture on its mip filter).
+struct DrawTraits : VertexColourTraits {
+    GlTexelSteps steps{false};
+
+    // The vertices of both draws together: white or opaque only where both are, the larger of
+    // each texel step, unknown steps if either's are.
+    void Merge(const DrawTraits& other);
+};
 
 class GlDrawBatch {
 public:
@@ -21,7 +33,7 @@ public:
         UINT count = 0;
         const uint8_t* vertices = nullptr;
         size_t bytes = 0;
-        VertexColourTraits traits;  // of every merged vertex together
+        DrawTraits traits;  // of every merged vertex together
     };
 
     explicit GlDrawBatch(size_t capacity) : staging_(capacity) {}
@@ -33,7 +45,7 @@ public:
     bool Accepts(D3DPRIMITIVETYPE type, UINT stride, size_t bytes) const;
     // Copies a draw in, after the waiting one; the batch must be empty or accept it (flush first).
     void Add(D3DPRIMITIVETYPE type, UINT stride, const uint8_t* vertices, UINT count, size_t bytes,
-             const VertexColourTraits& traits);
+             const DrawTraits& traits);
     // Hands the waiting draw over and empties the batch.
     Draw Take();
 

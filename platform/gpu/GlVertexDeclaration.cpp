@@ -54,6 +54,12 @@ GlVertexDeclaration* GlVertexDeclaration::Create(GlDevice* device, const D3DVERT
     declaration->elements_ = std::move(list);
     declaration->minStride_ = minStride;
     for (const D3DVERTEXELEMENT9& e : declaration->elements_) {
+        const bool floats3 = e.Type == D3DDECLTYPE_FLOAT3 || e.Type == D3DDECLTYPE_FLOAT4;
+        if (e.Stream == 0 && e.UsageIndex == 0 && e.Usage == D3DDECLUSAGE_POSITION && floats3)
+            declaration->positionOffset_ = int(e.Offset);
+        if (e.Stream == 0 && e.UsageIndex == 0 && e.Usage == D3DDECLUSAGE_TEXCOORD &&
+            (floats3 || e.Type == D3DDECLTYPE_FLOAT2))
+            declaration->texCoord0Offset_ = int(e.Offset);
         if (e.Usage != D3DDECLUSAGE_COLOR || e.Stream != 0 || GlAttribLocation(e.Usage, e.UsageIndex) < 0) continue;
         const bool bytes = e.Type == D3DDECLTYPE_D3DCOLOR || e.Type == D3DDECLTYPE_UBYTE4N;
         if (!bytes) declaration->colorsAreBytes_ = false;

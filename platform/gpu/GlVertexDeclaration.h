@@ -31,6 +31,10 @@ public:
     int DiffuseOffset() const { return diffuseOffset_; }
     // Every colour element that is fed is four normalised bytes, so colours lie in 0..1.
     bool ColorsAreBytes() const { return colorsAreBytes_; }
+    // Where POSITION (three or four floats) and TEXCOORD0 (two or more floats) lie in a stream-0
+    // vertex; -1 without one of that type.
+    int PositionOffset() const { return positionOffset_; }
+    int TexCoord0Offset() const { return texCoord0Offset_; }
 
 private:
     explicit GlVertexDeclaration(GlDevice* device) : GlResource(device) {}
@@ -38,6 +42,8 @@ private:
     UINT minStride_ = 0;
     int diffuseOffset_ = -1;
     bool colorsAreBytes_ = true;
+    int positionOffset_ = -1;
+    int texCoord0Offset_ = -1;
 };
 
 // Size in bytes of one element of a declaration type (0 for an unknown type).
