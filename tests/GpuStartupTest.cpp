@@ -3,7 +3,7 @@
 // hands out the same texels when locked again (whole, a sub-rectangle, read-only); and linked
 // programs come back from the on-disk program cache, while a damaged, foreign or stale cache
 // file is ignored and written again.
-#include <epoxy/gl.h>
+#include "platform/gpu/GlApi.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "bench/support/GlReference.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "platform/gpu/GlApi.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -12,7 +12,7 @@
 // window; framebuffers are stored top row first (clip y flipped, flipped back when presenting);
 // a half-pixel shift puts Direct3D's pixel centres on GL's; depth 0..w maps to GL's -w..w;
 // front faces are clockwise on screen.
-#include <epoxy/gl.h>
+#include "platform/gpu/GlApi.h"
 
 #include <memory>
 #include <string>

@@ -4,7 +4,7 @@
 // the context current, and the swap interval. They sit behind one replaceable table so that a
 // test can make each of them fail on a real context and check that the failure reaches the
 // caller; the defaults ask GL and SDL.
-#include <epoxy/gl.h>
+#include "platform/gpu/GlApi.h"
 
 namespace wendry::gpu {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Direct3D 9 enumerations to their OpenGL counterparts, and the checks of which Direct3D states
 // the device knows (internal to platform/gpu). Unknown values map to the Direct3D default.
-#include <epoxy/gl.h>
+#include "platform/gpu/GlApi.h"
 
 #include "platform/gpu/D3D9.h"
 

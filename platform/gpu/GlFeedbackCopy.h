@@ -2,7 +2,7 @@
 // Sampling the texture being drawn into is undefined in GL, while Direct3D 9 drivers let a
 // pass read its own target. A stage bound to the current target reads a copy of the target
 // taken just before the draw instead (internal to platform/gpu).
-#include <epoxy/gl.h>
+#include "platform/gpu/GlApi.h"
 
 namespace wendry::gpu {
 

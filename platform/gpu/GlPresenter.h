@@ -5,7 +5,7 @@
 // does not (the swap interval is refused, or swaps come back much faster than the display
 // refreshes: Xvfb, some drivers) presentation is paced to the display's refresh rate by
 // sleeping until the frame is due, never by spinning.
-#include <epoxy/gl.h>
+#include "platform/gpu/GlApi.h"
 
 #include <cstdint>
 

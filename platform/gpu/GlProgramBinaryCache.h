@@ -13,7 +13,7 @@
 // longer accepts is dropped and linked again from source. The file is written (atomically, with
 // platform/base's WriteFileAtomically) when the device lets go of its programs, if anything
 // changed. Without a file name (tests, tools) nothing is read or written.
-#include <epoxy/gl.h>
+#include "platform/gpu/GlApi.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 // Lookups after the first frame allocate nothing. Linked programs come from, and go to, the
 // on-disk cache (GlProgramBinaryCache); a stage the cache knows is compiled only when a program
 // that uses it has to be linked from source.
-#include <epoxy/gl.h>
+#include "platform/gpu/GlApi.h"
 
 #include <cstdint>
 #include <string>

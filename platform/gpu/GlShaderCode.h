@@ -2,7 +2,7 @@
 // A shader's code as the GL device keeps it: the token stream translated by platform/gpu/shader,
 // checked against what the device draws (GlShaderSupport.h) and compiled once at creation.
 // GlProgramCache links it with the other stage on first use.
-#include <epoxy/gl.h>
+#include "platform/gpu/GlApi.h"
 
 #include <cstdint>
 #include <string>

@@ -9,7 +9,7 @@
 // they cannot (no fence was made, or waiting on one failed) the ring waits for the whole GPU
 // (glFinish) before reusing a buffer; when an unmap reports the data lost, the range is written
 // again through glBufferSubData, which GL orders after the draws still reading the buffer.
-#include <epoxy/gl.h>
+#include "platform/gpu/GlApi.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // A render-target surface of the GL device: level 0 of a render-target texture, or the
 // off-screen back buffer. A texture's surface counts its references on the texture, as
 // Direct3D does; the back buffer's on the device.
-#include <epoxy/gl.h>
+#include "platform/gpu/GlApi.h"
 
 #include "platform/gpu/D3D9.h"
 

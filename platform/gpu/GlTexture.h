@@ -5,7 +5,7 @@
 // read it back on the next lock. With D3DUSAGE_AUTOGENMIPMAP the mip chain is made again from
 // level 0 on the CPU (MipChain.h). Render-target textures live only on the GPU and carry the
 // framebuffer object that draws into them.
-#include <epoxy/gl.h>
+#include "platform/gpu/GlApi.h"
 
 #include <memory>
 #include <vector>

@@ -3,7 +3,7 @@
 // platform/gpu: their textures, their own sampler states and GL sampler objects, bound to texture
 // units of their own (kVertexTextureUnit0 + n) so they never share a unit with the pixel stages.
 // The translator names them vs_s0..vs_s3; GlProgramCache points those uniforms at the units.
-#include <epoxy/gl.h>
+#include "platform/gpu/GlApi.h"
 
 #include "platform/gpu/D3D9.h"
 

@@ -2,7 +2,7 @@
 #include "tests/support/ShaderGlHarness.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "platform/gpu/GlApi.h"
 
 #include <algorithm>
 #include <cctype>
