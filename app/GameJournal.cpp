@@ -15,6 +15,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Random.h"
+#include "platform/base/SaveStore.h"
 #include "platform/base/SaveFolderLock.h"
 #include "platform/window/JournalReader.h"
 #include "platform/window/JournalWriter.h"
@@ -78,6 +79,7 @@ void AttachRecording() {
             Writer.Finish();  // never attached: dropped
             return;
         }
+        SaveStoreChanged();
     }
     Writer.Attach(Utf8Path(last));
 }

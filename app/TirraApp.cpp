@@ -463,6 +463,13 @@ void TTirraApp::RunWithoutWindow() {
 }
 
 void TTirraApp::Run(uint16_t Width, uint16_t Height) {
+    Start(Width, Height);
+    while (Step()) {
+    }
+    Finish();
+}
+
+void TTirraApp::Start(uint16_t Width, uint16_t Height) {
     ClassName = "TirraApp";
     Queue.Clear();
     Window::Options options;
@@ -483,26 +490,30 @@ void TTirraApp::Run(uint16_t Width, uint16_t Height) {
     Handle = window_.get();
     window_->Show();
     WndProc(Handle, WM_PAINT, 0, 0);  // the first frame runs before the loop starts
+}
 
-    for (;;) {
-        ApplyBetweenFrames();  // between two frames
-        if (Replaying && !ReplayEnded && !ReplayPaused) DispatchReplayed();
-        // A minimised window waits for events, unless a replay still has frames to play.
-        const bool playing = Replaying && !ReplayEnded;
-        Queue.Pump(window_->Minimized() && !playing);
-        while (Queue.Get(Msg)) {
-            if (Replaying) {
-                LiveInputDuringReplay(Handle, Msg);
-                continue;
-            }
-            if (Swallowed(Msg)) continue;
-            if (Recording && Recorded(Msg)) Recording->AddMessage(Msg);
-            WndProc(Handle, Msg.message, Msg.wParam, Msg.lParam);
+bool TTirraApp::Step() {
+    ApplyBetweenFrames();  // between two frames
+    if (Replaying && !ReplayEnded && !ReplayPaused) DispatchReplayed();
+    // A minimised window waits for events, unless a replay still has frames to play.
+    const bool playing = Replaying && !ReplayEnded;
+    Queue.Pump(window_->Minimized() && !playing);
+    while (Queue.Get(Msg)) {
+        if (Replaying) {
+            LiveInputDuringReplay(Handle, Msg);
+            continue;
         }
-        // The quit message is retrieved once no other message waits, before the next paint.
-        if (Queue.QuitPosted()) break;
-        if (!window_->Minimized() || playing) PaintFrame();
+        if (Swallowed(Msg)) continue;
+        if (Recording && Recorded(Msg)) Recording->AddMessage(Msg);
+        WndProc(Handle, Msg.message, Msg.wParam, Msg.lParam);
     }
+    // The quit message is retrieved once no other message waits, before the next paint.
+    if (Queue.QuitPosted()) return false;
+    if (!window_->Minimized() || playing) PaintFrame();
+    return true;
+}
+
+void TTirraApp::Finish() {
     // The live run is what shuts down.
     if (InterludePlaying) {
         PendingChange = InterludeChange::End;

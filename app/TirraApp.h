@@ -40,6 +40,14 @@ public:
     // creation, before Handle is set), shows it, runs the first frame, then loops until the quit
     // message. The window still exists on return.
     void Run(uint16_t Width, uint16_t Height);
+    // Run in three parts, for a caller whose frames are driven from outside (the platform's
+    // RunFrameLoop, which in a browser returns to the page between frames): Start creates and
+    // shows the window and runs the first frame; Step is one turn of the loop (the waiting
+    // messages, then a frame) and returns false, without painting, once the quit message is
+    // there; Finish ends what the loop leaves open. The window still exists after Finish.
+    void Start(uint16_t Width, uint16_t Height);
+    bool Step();
+    void Finish();
     // A replay with no window at all: the same messages, clock readings and frames as Run, as
     // fast as the callbacks go, until the journal or the replayed game ends (the end mode is
     // ignored: there is no last frame to hold). Handle stays null. Without a replay, only

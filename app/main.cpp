@@ -1,7 +1,7 @@
 // Program entry: read the command line, find the game's files (or verify a replay without a
 // window, and stop there), seed the random generator, read the settings, record the run into
 // last.wdj and list attract mode's demos (or play back the file given with --replay), run the
-// application window until it closes, free it (which releases every resource and writes the
+// application window until it closes (its frames driven by the platform's frame loop), free it (which releases every resource and writes the
 // high score and the settings back). An error that reaches this level, or one collected during shutdown, is shown in a
 // message box and on stderr; the exit status is then 1. A bad command line prints the usage
 // line and exits with status 2, without a window.
@@ -24,6 +24,30 @@
 #include "platform/base/Random.h"
 #include "platform/gpu/D3D9.h"
 #include "platform/window/ErrorReport.h"
+#include "platform/window/FrameLoop.h"
+
+namespace {
+
+int ExitStatus = 0;
+
+bool StepProgram() { return wendry::App->Step(); }
+
+// What follows the last frame: the application object's destruction releases every resource and
+// writes the high score and the settings back.
+void EndProgram() {
+    using namespace wendry;
+    App->Finish();
+    delete App;
+    App = nullptr;
+    FinishRecording();
+    // Reported only now: a file that could not be written at shutdown cost nothing else.
+    if (!ShutdownErrors.empty()) {
+        ErrorReport::Show(ShutdownErrors);
+        ExitStatus = 1;
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace wendry;
@@ -66,16 +90,11 @@ int main(int argc, char** argv) {
             StartRecording(*App, paths.ScoreFile.parent_path());
             FindDemos(paths.GameFolder / "data" / "demos");
         }
-        App->Run(WindowWidth, WindowHeight);
-        delete App;
-        App = nullptr;
-        FinishRecording();
-        // Reported only now: a file that could not be written at shutdown cost nothing else.
-        if (!ShutdownErrors.empty()) {
-            ErrorReport::Show(ShutdownErrors);
-            return 1;
-        }
-        return 0;
+        App->Start(WindowWidth, WindowHeight);
+        // Natively the loop returns once the program has ended; in a browser it returns at once
+        // and the page's animation frames run the game, EndProgram after the last one.
+        RunFrameLoop(StepProgram, EndProgram);
+        return ExitStatus;
     } catch (const std::exception& error) {
         // The application object is not freed: its shutdown would run on half-made resources.
         ErrorReport::Show(error.what());

@@ -50,27 +50,7 @@ std::unique_ptr<MusicStream> MusicStream::Open(std::unique_ptr<ByteSource> sourc
     return stream;
 }
 
-MusicStream::~MusicStream() {
-    quit_.store(true);
-    {
-        std::lock_guard<std::mutex> lock(wakeMutex_);
-    }
-    wake_.notify_all();
-    if (feeder_.joinable()) feeder_.join();
-}
-
-void MusicStream::StartFeeder() {
-    if (!feeder_.joinable()) feeder_ = std::thread([this] { FeederLoop(); });
-}
-
-void MusicStream::FeederLoop() {
-    while (!quit_.load()) {
-        Fill();
-        std::unique_lock<std::mutex> lock(wakeMutex_);
-        // The ring holds ~1.5 s; topping it up every 10 ms keeps it nearly full.
-        wake_.wait_for(lock, std::chrono::milliseconds(10), [this] { return quit_.load() || rewindRequested_.load(); });
-    }
-}
+MusicStream::~MusicStream() { StopFeeder(); }
 
 bool MusicStream::RewindSource() {
     pcmPosition_ = 0;

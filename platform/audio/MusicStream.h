@@ -28,8 +28,9 @@ public:
     MusicStream(const MusicStream&) = delete;
     MusicStream& operator=(const MusicStream&) = delete;
 
-    // Decodes on a background thread from now on. Without it (tests, benchmarks), Fill() must
-    // be called to keep the ring topped up.
+    // Decodes on a background thread from now on (MusicStreamFeeder.cpp); in a browser, which
+    // gives the game no threads, before every frame instead (MusicStreamFeederWeb.cpp). Without
+    // it (tests, benchmarks), Fill() must be called to keep the ring topped up.
     void StartFeeder();
     // Decodes until the ring is full or the sound has ended; any thread but the audio thread.
     void Fill();
@@ -46,6 +47,7 @@ public:
 private:
     MusicStream() = default;
     void FeederLoop();
+    void StopFeeder();  // the destructor's: nothing decodes into the stream afterwards
     size_t DecodeChunk(float* out, size_t maxFrames);  // source-rate frames; 0 at the end
     bool RewindSource();
 

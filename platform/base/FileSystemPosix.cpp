@@ -14,6 +14,7 @@
 
 #include "platform/base/Exception.h"
 #include "platform/base/FileStream.h"
+#include "platform/base/SaveStore.h"
 
 namespace wendry {
 namespace {
@@ -174,6 +175,7 @@ void WriteFileAtomically(const std::string& path, const void* data, size_t size)
         throw FileError(path, "cannot replace: " + Reason(errno));
     temporary.Keep();
     SyncFolder(path, target);
+    SaveStoreChanged();
 }
 
 }  // namespace wendry

@@ -6,6 +6,7 @@
 
 #include "platform/base/FileStream.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/SaveStore.h"
 
 namespace wendry {
 namespace {
@@ -156,7 +157,10 @@ void JournalWriter::FlushBlock() {
     if (!file_ || used_ == 0) return;
     PutU32(block_, static_cast<uint32_t>(used_));
     PutU32(block_ + 4, journal::Crc32(payload(), used_));
-    if (WriteAll(block_, journal::BlockHeaderSize + used_)) ++blocksWritten_;
+    if (WriteAll(block_, journal::BlockHeaderSize + used_)) {
+        ++blocksWritten_;
+        SaveStoreChanged();
+    }
     used_ = 0;
 }
 
