@@ -45,7 +45,8 @@ add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 
 # The game's link: a .js loader beside wendry.wasm, and the data packaged into wendry.data with
 # Emscripten's file packager (the loader fetches it with progress before main runs), at /game as
-# the game's folder (app/GamePathsWeb.cpp), with the shipped config.ini beside data/.
+# the game's folder (app/GamePathsWeb.cpp), with the page's default config.ini beside data/
+# (web/config.ini: the desktop's, but for the 1024 x 768 canvas, the picture's own size).
 #   WebGL 2 only: the GL device's ES 3.0 profile needs it; a browser without it gets the page's
 #     message instead of a WebGL 1 context the device cannot use.
 #   IDBFS: the player's files in IndexedDB, mounted at /save by web/pre.js.
@@ -66,12 +67,12 @@ function(wendry_web_game target)
         -sEXPORTED_RUNTIME_METHODS=ccall,FS
         "SHELL:--pre-js ${web}/pre.js"
         "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/data@/game/data"
-        "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/config.ini@/game/config.ini"
+        "SHELL:--preload-file ${web}/config.ini@/game/config.ini"
         "SHELL:--exclude-file *.asm" "SHELL:--exclude-file */src/*")
     # The data and the page are inputs of the link: a changed file makes a new site.
     file(GLOB_RECURSE data_files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/data/*")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${web}/pre.js" ${data_files}
-                 "${PROJECT_SOURCE_DIR}/config.ini")
+                 "${web}/config.ini")
     # The page's own files go beside the loader.
     file(GLOB page_files CONFIGURE_DEPENDS "${web}/*.html" "${web}/*.css" "${web}/shell.js" "${web}/*.svg")
     add_custom_command(TARGET ${target} POST_BUILD
