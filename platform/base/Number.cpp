@@ -1,10 +1,10 @@
-// Number parsing and formatting with std::from_chars / std::to_chars (locale-independent);
+// Number parsing and formatting with locale-independent conversions (FloatText.h);
 // the decimal separator is swapped in and out by hand.
 #include "platform/base/Number.h"
 
-#include <charconv>
 #include <cmath>
 
+#include "platform/base/FloatText.h"
 #include "platform/base/SystemLocale.h"
 
 namespace wendry {
@@ -80,7 +80,7 @@ bool Number::TryParseFloat(std::string_view text, double& value) {
     const std::string_view s = Trim(text);
     const char sep = DecimalSeparator();
     // Validate the shape first: [sign] digits [sep digits] [e [sign] digits], at least one
-    // mantissa digit; then hand a '.'-form copy to from_chars.
+    // mantissa digit; then hand a '.'-form copy to ParseDecimal.
     char buffer[512];
     if (s.empty() || s.size() >= sizeof buffer) return false;
     size_t i = 0, n = 0, mantissaDigits = 0;
@@ -106,8 +106,7 @@ bool Number::TryParseFloat(std::string_view text, double& value) {
     }
     if (i != s.size()) return false;
     double result = 0;
-    const auto [end, error] = std::from_chars(buffer, buffer + n, result, std::chars_format::general);
-    if (error != std::errc() || end != buffer + n || !std::isfinite(result)) return false;
+    if (!ParseDecimal(buffer, buffer + n, result) || !std::isfinite(result)) return false;
     value = result;
     return true;
 }
@@ -116,9 +115,8 @@ std::string Number::FormatFloat(double value) {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
-    std::string text(buffer, result.ptr);
-    // to_chars writes "1e+20" / "1.5e-07"; the settings file uses "1E20" / "1.5E-7".
+    std::string text(buffer, FormatGeneral15(buffer, buffer + sizeof buffer, value));
+    // FormatGeneral15 writes "1e+20" / "1.5e-07"; the settings file uses "1E20" / "1.5E-7".
     const size_t e = text.find('e');
     std::string mantissa = e == std::string::npos ? text : text.substr(0, e);
     for (char& c : mantissa)

@@ -35,7 +35,11 @@ public:
         const uint8_t* iconRgba = nullptr;
         int iconWidth = 0;
         int iconHeight = 0;
+#ifdef __EMSCRIPTEN__
+        GlContext context = GlContext::Es30;  // a page has WebGL 2 and nothing else
+#else
         GlContext context = GlContext::Desktop33;
+#endif
     };
 
     // Throws Exception with a message when SDL's video or the window cannot be created.
