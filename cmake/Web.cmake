@@ -66,11 +66,16 @@ function(wendry_web_game target)
         -sEXPORTED_FUNCTIONS=_main,_wendry_status
         -sEXPORTED_RUNTIME_METHODS=ccall,FS
         "SHELL:--pre-js ${web}/pre.js"
-        "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/data@/game/data"
-        "SHELL:--preload-file ${web}/config.ini@/game/config.ini"
-        "SHELL:--exclude-file *.asm" "SHELL:--exclude-file */src/*")
+        "SHELL:--preload-file ${web}/config.ini@/game/config.ini")
+    # Every file the game opens, one by one: the sources the tools make them from (data/*/src)
+    # stay out of the download.
+    file(GLOB_RECURSE data_files CONFIGURE_DEPENDS RELATIVE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/data/*")
+    list(FILTER data_files EXCLUDE REGEX "/src/")
+    foreach(file IN LISTS data_files)
+        target_link_options(${target} PRIVATE "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/${file}@/game/${file}")
+    endforeach()
+    list(TRANSFORM data_files PREPEND "${PROJECT_SOURCE_DIR}/")
     # The data and the page are inputs of the link: a changed file makes a new site.
-    file(GLOB_RECURSE data_files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/data/*")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${web}/pre.js" ${data_files}
                  "${web}/config.ini")
     # The page's own files go beside the loader.

@@ -16,7 +16,9 @@
 
   function setState(state) { body.dataset.state = state; }
 
-  function showMessage(text) {
+  // An error before the first frame means the game could not start: the loading overlay goes.
+  function showMessage(text, notFatal) {
+    if (!notFatal && body.dataset.state === 'loading') setState('failed');
     message.hidden = false;
     message.textContent = message.textContent ? message.textContent + '\n' + text : text;
   }
@@ -74,10 +76,10 @@
       setState(failed ? 'failed' : 'ended');
       if (!failed) document.getElementById('ended').hidden = false;
     },
-    wendryShowMessage: showMessage,
+    wendryShowMessage: function (text) { showMessage(text); },
     wendryStorageFailed: function (why) {
       showMessage('This browser refused to keep the game\'s files (' + why + '): the high score and ' +
-                  'the settings will not outlast this page.');
+                  'the settings will not outlast this page.', true);
     },
   };
   window.Module = Module;
@@ -117,7 +119,7 @@
     try {
       bytes = Module.FS.readFile('/save/last.wdj');
     } catch (e) {
-      showMessage('No game has been recorded yet in this browser.');
+      showMessage('No game has been recorded yet in this browser.', true);
       return;
     }
     var url = URL.createObjectURL(new Blob([bytes], { type: 'application/x-tirra-wendry-replay' }));
