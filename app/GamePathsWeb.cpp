@@ -44,12 +44,14 @@ void LocateUserFiles(const PathEnvironment&, GamePaths& paths) {
 
 void CreateFolders(const fs::path& folder) {
     fs::path partial;
+    std::error_code error;
     for (const fs::path& part : folder) {
         partial /= part;
+        // Emscripten's mkdir("/") fails with EINVAL rather than EEXIST: existing folders are skipped.
+        if (fs::is_directory(partial, error)) continue;
         if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
             throw FileError(partial.string(), std::string("cannot create folder: ") + std::strerror(errno));
     }
-    std::error_code error;
     if (!fs::is_directory(folder, error)) throw FileError(folder.string(), "cannot create folder: not a folder");
 }
 

@@ -66,6 +66,7 @@ function(wendry_web_game target)
         -sEXPORTED_FUNCTIONS=_main,_wendry_status
         -sEXPORTED_RUNTIME_METHODS=ccall,FS
         "SHELL:--pre-js ${web}/pre.js"
+        "SHELL:--js-library ${web}/library.js" -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=wendry_sdl_runtime
         "SHELL:--preload-file ${web}/config.ini@/game/config.ini")
     # Every file the game opens, one by one: the sources the tools make them from (data/*/src)
     # stay out of the download.
@@ -76,7 +77,7 @@ function(wendry_web_game target)
     endforeach()
     list(TRANSFORM data_files PREPEND "${PROJECT_SOURCE_DIR}/")
     # The data and the page are inputs of the link: a changed file makes a new site.
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${web}/pre.js" ${data_files}
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${web}/pre.js" "${web}/library.js" ${data_files}
                  "${web}/config.ini")
     # The page's own files go beside the loader.
     file(GLOB page_files CONFIGURE_DEPENDS "${web}/*.html" "${web}/*.css" "${web}/shell.js" "${web}/*.svg")
