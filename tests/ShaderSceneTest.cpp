@@ -54,7 +54,7 @@ double MeanLuma(const std::vector<uint8_t>& rgba, int x0, int y0, int x1, int y1
 // ES context).
 test::GpuTestOptions OptionsFor(Window::GlContext context) {
     test::GpuTestOptions options;
-    options.context = test::ProfileUnavailable(context).empty() ? context : Window::GlContext::Desktop33;
+    options.context = test::ProfileUnavailable(context).empty() ? context : Window::GlContext::Default;
     return options;
 }
 
