@@ -100,6 +100,21 @@ TEST_P(GpuDeviceTest, TheContextIsOfTheProfileAsked) {
     EXPECT_EQ(!epoxy_is_desktop_gl(), GetParam() == Window::GlContext::Es30) << version;
 }
 
+// The caps say what the profile has: BORDER addressing and the level-of-detail bias only on
+// desktop OpenGL; the rest alike.
+TEST_P(GpuDeviceTest, CapsFollowTheProfile) {
+    const bool es = GetParam() == Window::GlContext::Es30;
+    D3DCAPS9 caps{};
+    ASSERT_EQ(device->GetDeviceCaps(&caps), D3D_OK);
+    EXPECT_EQ((caps.TextureAddressCaps & D3DPTADDRESSCAPS_BORDER) != 0, !es);
+    EXPECT_EQ((caps.RasterCaps & D3DPRASTERCAPS_MIPMAPLODBIAS) != 0, !es);
+    const DWORD both = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP;
+    EXPECT_EQ(caps.TextureAddressCaps & both, both);
+    EXPECT_EQ(caps.PixelShaderVersion, D3DPS_VERSION(3, 0));
+    EXPECT_GE(caps.MaxTextureWidth, 2048u);
+    EXPECT_LE(caps.MaxTextureWidth, 8192u);
+}
+
 TEST_P(GpuDeviceTest, InvalidArgumentsAreRejectedWithAnError) {
     IDirect3DTexture9* texture = nullptr;
     ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);

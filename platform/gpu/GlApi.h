@@ -26,10 +26,6 @@
 #define GL_LINE 0x1B01
 #define GL_FILL 0x1B02
 #endif
-// The double-precision name desktop OpenGL gives the depth range; ES has the float one only.
-inline void glDepthRange(double nearValue, double farValue) {
-    glDepthRangef(GLfloat(nearValue), GLfloat(farValue));
-}
 #else
 #include <epoxy/gl.h>
 #endif

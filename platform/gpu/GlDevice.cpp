@@ -83,6 +83,9 @@ HRESULT GlDevice::Initialize(HWND window, const D3DPRESENT_PARAMETERS& params, D
                 profile_->name);
         return D3DERR_NOTAVAILABLE;
     }
+    GLint maxTextureSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    maxTextureSize_ = maxTextureSize > 0 ? DWORD(maxTextureSize) : 2048;
     back_.width = params.BackBufferWidth;
     back_.height = params.BackBufferHeight;
     const D3DWENDRY_OPTIONS options = GetWendryDeviceOptions();
@@ -243,7 +246,9 @@ void GlDevice::StateChanged() {
 
 HRESULT GlDevice::GetDeviceCaps(D3DCAPS9* caps) {
     if (!caps) return D3DERR_INVALIDCALL;
-    FillDeviceCaps(*caps, shaders_);
+    FillDeviceCaps(*caps, shaders_, *profile_);
+    // A WebGL 2 context may go as low as 2048.
+    caps->MaxTextureWidth = caps->MaxTextureHeight = std::min<DWORD>(caps->MaxTextureWidth, maxTextureSize_);
     return D3D_OK;
 }
 

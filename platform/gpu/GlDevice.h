@@ -231,6 +231,7 @@ private:
     bool shaders_ = false;
     bool shortcuts_ = true;
     const GlProfile* profile_ = &DesktopGlProfile();
+    DWORD maxTextureSize_ = 8192;  // GL_MAX_TEXTURE_SIZE of the context
     std::vector<uint8_t> staging_;
     bool fillModeSaid_ = false;   // the ES profile's solid-only fill was said once
 

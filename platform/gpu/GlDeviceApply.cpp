@@ -136,7 +136,7 @@ void GlDevice::ApplyTargetAndViewport() {
     const D3DVIEWPORT9& vp = d3d_.viewport;
     glBindFramebuffer(GL_FRAMEBUFFER, d3d_.renderTarget->Framebuffer());
     glViewport(GLint(vp.X), GLint(vp.Y), GLsizei(vp.Width), GLsizei(vp.Height));
-    glDepthRange(vp.MinZ, vp.MaxZ);
+    DepthRangeValues(*profile_, vp.MinZ, vp.MaxZ);
 }
 
 void GlDevice::ApplyBlending() {

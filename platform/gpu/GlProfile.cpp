@@ -53,6 +53,17 @@ void ClearDepthValue(const GlProfile& profile, float depth) {
     glClearDepthf(depth);
 }
 
+void DepthRangeValues(const GlProfile& profile, float nearZ, float farZ) {
+#ifndef __EMSCRIPTEN__
+    if (!profile.es) {
+        glDepthRange(nearZ, farZ);
+        return;
+    }
+#endif
+    (void)profile;
+    glDepthRangef(nearZ, farZ);
+}
+
 void PolygonFillMode(const GlProfile& profile, GLenum mode) {
 #ifndef __EMSCRIPTEN__
     if (profile.polygonMode) glPolygonMode(GL_FRONT_AND_BACK, mode);

@@ -15,7 +15,7 @@
 //  * glPolygonMode: every fill mode draws solid (said once on stderr).
 //  * Buffer mapping (WebGL has none): the stream ring writes with glBufferSubData, and polls
 //    fences with a zero timeout (WebGL's longest client wait).
-//  * glClearDepth: glClearDepthf.
+//  * glClearDepth, glDepthRange: glClearDepthf, glDepthRangef.
 #include "platform/gpu/GlApi.h"
 
 #include <cstdint>
@@ -48,6 +48,7 @@ bool ContextVersionSupported(const GlProfile& profile, int& major, int& minor);
 
 // The calls only one profile has, made the way the profile makes them.
 void ClearDepthValue(const GlProfile& profile, float depth);
+void DepthRangeValues(const GlProfile& profile, float nearZ, float farZ);
 void PolygonFillMode(const GlProfile& profile, GLenum mode);
 // Binds o_Color0..3 to draw buffers 0..3 (desktop; ES shaders give their own locations).
 void BindFragmentOutputs(const GlProfile& profile, GLuint program);

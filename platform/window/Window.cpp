@@ -27,9 +27,15 @@ std::unique_ptr<Window> Window::Create(const Options& options) {
 
     // The attributes apply to windows created afterwards, so they go before SDL_CreateWindow.
     SDL_GL_ResetAttributes();
+#ifdef __EMSCRIPTEN__
+    const bool esAsked = true;  // a page has WebGL 2 (OpenGL ES 3.0) and nothing else
+#else
     const char* profile = std::getenv("WENDRY_GL_PROFILE");
-    const GlContext context =
-        profile && std::strcmp(profile, "es") == 0 ? GlContext::Es30 : options.context;
+    const bool esAsked = profile && std::strcmp(profile, "es") == 0;
+#endif
+    const GlContext context = options.context != GlContext::Default ? options.context
+                              : esAsked                              ? GlContext::Es30
+                                                                     : GlContext::Desktop33;
     const bool es = context == GlContext::Es30;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);

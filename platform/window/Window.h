@@ -22,9 +22,10 @@ class Window {
 public:
     // The OpenGL context the GPU device makes on the window. Desktop OpenGL 3.3 core is the
     // game's; OpenGL ES 3.0 is the browser's (WebGL 2), asked for natively to run the device's
-    // ES profile outside a browser. WENDRY_GL_PROFILE=es in the environment asks for ES for
-    // every window, whatever the options say.
-    enum class GlContext { Desktop33, Es30 };
+    // ES profile outside a browser. Default is desktop, or ES when the environment says
+    // WENDRY_GL_PROFILE=es (so that the whole game, or any test, can run on ES); the other two
+    // are what they say, whatever the environment.
+    enum class GlContext { Default, Desktop33, Es30 };
 
     struct Options {
         std::string caption = "Tirra Wendry";
@@ -35,11 +36,7 @@ public:
         const uint8_t* iconRgba = nullptr;
         int iconWidth = 0;
         int iconHeight = 0;
-#ifdef __EMSCRIPTEN__
-        GlContext context = GlContext::Es30;  // a page has WebGL 2 and nothing else
-#else
-        GlContext context = GlContext::Desktop33;
-#endif
+        GlContext context = GlContext::Default;
     };
 
     // Throws Exception with a message when SDL's video or the window cannot be created.
@@ -49,7 +46,7 @@ public:
     Window& operator=(const Window&) = delete;
 
     SDL_Window* Native() const { return window_; }
-    // The context asked for (the options' choice, or the environment's).
+    // The context asked for: Desktop33 or Es30 (Default resolved).
     GlContext Context() const { return context_; }
     int Width() const { return width_; }
     int Height() const { return height_; }

@@ -55,7 +55,7 @@ bool EsContextAvailable(std::string* why) {
 }
 
 const char* ProfileName(Window::GlContext context) {
-    return context == Window::GlContext::Es30 ? "Es30" : "Desktop33";
+    return context == Window::GlContext::Es30 ? "Es30" : context == Window::GlContext::Desktop33 ? "Desktop33" : "Default";
 }
 
 std::string ProfileUnavailable(Window::GlContext context) {

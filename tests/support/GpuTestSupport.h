@@ -26,8 +26,9 @@ struct GpuTestOptions {
     int backBufferWidth = 1024;
     int backBufferHeight = 768;
     bool shaders = true;  // false: a device that reports no shader support
-    // The context the device runs on: the desktop profile, or the ES 3.0 one (WebGL 2's).
-    Window::GlContext context = Window::GlContext::Desktop33;
+    // The context the device runs on: the desktop profile, or the ES 3.0 one (WebGL 2's);
+    // Default follows WENDRY_GL_PROFILE as the game does.
+    Window::GlContext context = Window::GlContext::Default;
 };
 
 // Whether SDL makes an OpenGL ES 3.0 context on this machine (asked once, on a hidden window of
