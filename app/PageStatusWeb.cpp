@@ -1,6 +1,6 @@
 // What the page's test and the web benchmarks may ask the running game, in a browser only:
 // wendry_status(), called from JavaScript with Module.ccall('wendry_status', 'string'), returns
-//   {"screen":"logo|title|help|game|paused|gameover|demo|starting","score":N,"highScore":N,"frames":N}
+//   {"screen":"logo|title|help|game|paused|gameover|demo|starting|ended","score":N,"highScore":N,"frames":N}
 // where frames counts the frame loop's steps. It only reads. The text lives in a static buffer
 // until the next call (ccall copies it at once).
 #include <emscripten.h>
@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "app/AttractMode.h"
+#include "app/MainProgram.h"
 #include "game/Assets.h"
 #include "game/Game.h"
 #include "platform/window/FrameLoop.h"
@@ -16,7 +17,7 @@ namespace {
 
 const char* ScreenName() {
     using namespace wendry;
-    if (!Game) return "starting";
+    if (!Game) return App ? "starting" : "ended";  // the application object goes at the end
     if (DemoPlaying()) return "demo";
     switch (Game->State) {
         case gsLogo1:

@@ -90,6 +90,13 @@
       showMessage(event.message || 'A script error stopped the game.');
   });
 
+  // Quitting closes SDL's audio context; a resume the browser still had pending for it (SDL's
+  // own, started on a key) is then refused. Nothing is wrong: the game has ended.
+  window.addEventListener('unhandledrejection', function (event) {
+    if (body.dataset.state === 'ended' && event.reason && event.reason.name === 'InvalidStateError')
+      event.preventDefault();
+  });
+
   // Sound: SDL's Web Audio context starts suspended until the page gets a key or a click.
   function audioRunning() {
     var sdl = Module.SDL2;
@@ -97,7 +104,8 @@
   }
   function firstGesture() {
     var sdl = Module.SDL2;
-    if (sdl && sdl.audioContext && sdl.audioContext.state === 'suspended') sdl.audioContext.resume();
+    if (sdl && sdl.audioContext && sdl.audioContext.state === 'suspended')
+      sdl.audioContext.resume().catch(function () {});
     soundNotice.hidden = true;
     ['keydown', 'mousedown', 'touchend'].forEach(function (type) {
       window.removeEventListener(type, firstGesture, true);
