@@ -38,3 +38,9 @@ WENDRY_WINDOWS_PACKAGES=(
     cmake ninja-build pkg-config dpkg-dev meson nasm
     nsis wine wine64 unzip
 )
+# The browser build: Debian's Emscripten, with binaryen and acorn for its optimiser, and what
+# scripts/build-web-deps.sh needs to fetch and unpack Debian's source packages.
+WENDRY_WEB_PACKAGES=(
+    emscripten binaryen node-acorn nodejs
+    cmake ninja-build pkg-config dpkg-dev python3
+)
