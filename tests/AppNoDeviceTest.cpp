@@ -12,8 +12,10 @@
 namespace wendry {
 namespace {
 
-// Mesa reads this when the GL driver loads: no context above 3.2 can then be made.
-const bool limited = setenv("MESA_GL_VERSION_OVERRIDE", "3.2", 1) == 0;
+// Mesa reads these when the GL driver loads: no context above 3.2 can then be made, nor an ES
+// one above 2.0 (for a run with WENDRY_GL_PROFILE=es).
+const bool limited =
+    setenv("MESA_GL_VERSION_OVERRIDE", "3.2", 1) == 0 && setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 1) == 0;
 
 TEST(NoDevice, StartUpStopsWithAClearMessage) {
     ASSERT_TRUE(limited);

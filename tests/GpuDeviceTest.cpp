@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/gpu/D3D9.h"
@@ -31,10 +32,12 @@ constexpr D3DVERTEXELEMENT9 kElements[] = {
 };
 
 // A 64 x 64 device made the way the engine makes it; positions are given in clip space
-// (every transform is identity).
-class GpuDeviceTest : public ::testing::Test {
+// (every transform is identity). Each test runs on both profiles: desktop OpenGL 3.3 and
+// OpenGL ES 3.0 (skipped, with the reason, where SDL makes no ES context).
+class GpuDeviceTest : public ::testing::TestWithParam<Window::GlContext> {
 protected:
     void Create(DWORD flags) {
+        if (const std::string skip = test::ProfileUnavailable(GetParam()); !skip.empty()) GTEST_SKIP() << skip;
         D3DWENDRY_OPTIONS options;
         options.vsync = false;
         SetWendryDeviceOptions(options);
@@ -42,6 +45,7 @@ protected:
         windowOptions.width = 64;
         windowOptions.height = 64;
         windowOptions.visible = false;
+        windowOptions.context = GetParam();
         window = Window::Create(windowOptions);
         ASSERT_NE(window, nullptr);
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
@@ -88,7 +92,30 @@ protected:
     IDirect3DVertexDeclaration9* declaration = nullptr;
 };
 
-TEST_F(GpuDeviceTest, InvalidArgumentsAreRejectedWithAnError) {
+// The device runs on the context the window asked for: the ES cases really are ES.
+TEST_P(GpuDeviceTest, TheContextIsOfTheProfileAsked) {
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);  // makes it current
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(!epoxy_is_desktop_gl(), GetParam() == Window::GlContext::Es30) << version;
+}
+
+// The caps say what the profile has: BORDER addressing and the level-of-detail bias only on
+// desktop OpenGL; the rest alike.
+TEST_P(GpuDeviceTest, CapsFollowTheProfile) {
+    const bool es = GetParam() == Window::GlContext::Es30;
+    D3DCAPS9 caps{};
+    ASSERT_EQ(device->GetDeviceCaps(&caps), D3D_OK);
+    EXPECT_EQ((caps.TextureAddressCaps & D3DPTADDRESSCAPS_BORDER) != 0, !es);
+    EXPECT_EQ((caps.RasterCaps & D3DPRASTERCAPS_MIPMAPLODBIAS) != 0, !es);
+    const DWORD both = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP;
+    EXPECT_EQ(caps.TextureAddressCaps & both, both);
+    EXPECT_EQ(caps.PixelShaderVersion, D3DPS_VERSION(3, 0));
+    EXPECT_GE(caps.MaxTextureWidth, 2048u);
+    EXPECT_LE(caps.MaxTextureWidth, 8192u);
+}
+
+TEST_P(GpuDeviceTest, InvalidArgumentsAreRejectedWithAnError) {
     IDirect3DTexture9* texture = nullptr;
     ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
     D3DLOCKED_RECT locked{};
@@ -168,7 +195,7 @@ TEST_F(GpuDeviceTest, InvalidArgumentsAreRejectedWithAnError) {
     texture->Release();
 }
 
-TEST_F(GpuDeviceTest, NoShaderDeviceReportsNoShadersAndRefusesThem) {
+TEST_P(GpuDeviceTest, NoShaderDeviceReportsNoShadersAndRefusesThem) {
     TearDown();
     declaration = nullptr, device = nullptr, d3d = nullptr;
     Create(D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_WENDRY_NOSHADERS);
@@ -183,7 +210,7 @@ TEST_F(GpuDeviceTest, NoShaderDeviceReportsNoShadersAndRefusesThem) {
     EXPECT_EQ(shader, nullptr);
 }
 
-TEST_F(GpuDeviceTest, VertexColoursAreBgraAndATexturelessStagePassesTheCurrentColour) {
+TEST_P(GpuDeviceTest, VertexColoursAreBgraAndATexturelessStagePassesTheCurrentColour) {
     // Stage 0 modulates TEXTURE with DIFFUSE, stage 1 too; neither has a texture.
     for (DWORD s = 0; s < 2; ++s) {
         ASSERT_EQ(device->SetTextureStageState(s, D3DTSS_COLOROP, D3DTOP_MODULATE), D3D_OK);
@@ -196,7 +223,7 @@ TEST_F(GpuDeviceTest, VertexColoursAreBgraAndATexturelessStagePassesTheCurrentCo
     EXPECT_EQ(At(32, 32), 0xFF112233u);
 }
 
-TEST_F(GpuDeviceTest, DepthRangeIsZeroToOneAsInDirect3D) {
+TEST_P(GpuDeviceTest, DepthRangeIsZeroToOneAsInDirect3D) {
     struct Case {
         float z;
         bool drawn;
@@ -215,7 +242,7 @@ TEST_F(GpuDeviceTest, DepthRangeIsZeroToOneAsInDirect3D) {
     EXPECT_EQ(At(32, 32), 0xFFFF0000u);
 }
 
-TEST_F(GpuDeviceTest, CullModesFollowScreenWinding) {
+TEST_P(GpuDeviceTest, CullModesFollowScreenWinding) {
     // Clockwise on screen (y down): top-left, top-right, bottom-left.
     const Vertex clockwise[3] = {{-1, 1, 0, 0xFFFFFFFF, 0, 0}, {1, 1, 0, 0xFFFFFFFF, 0, 0}, {-1, -1, 0, 0xFFFFFFFF, 0, 0}};
     const Vertex counter[3] = {clockwise[0], clockwise[2], clockwise[1]};
@@ -234,7 +261,7 @@ TEST_F(GpuDeviceTest, CullModesFollowScreenWinding) {
     }
 }
 
-TEST_F(GpuDeviceTest, SamplerAddressModesWrapOrClamp) {
+TEST_P(GpuDeviceTest, SamplerAddressModesWrapOrClamp) {
     IDirect3DTexture9* texture = test::MakeTexture(device, 2, 1, [](int x, int) { return x ? 0xFF0000FFu : 0xFFFF0000u; });
     ASSERT_NE(texture, nullptr);
     ASSERT_EQ(device->SetTexture(0, texture), D3D_OK);
@@ -255,7 +282,7 @@ TEST_F(GpuDeviceTest, SamplerAddressModesWrapOrClamp) {
     EXPECT_EQ(texture->Release(), 0u);
 }
 
-TEST_F(GpuDeviceTest, StatisticsCountPerFrameAndBoundObjectsStayAlive) {
+TEST_P(GpuDeviceTest, StatisticsCountPerFrameAndBoundObjectsStayAlive) {
     IDirect3DTexture9* texture = test::MakeTexture(device, 2, 2, [](int, int) { return 0xFFFFFFFFu; });
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(device->GetCurrentStats().textureUploads, 1u);
@@ -277,7 +304,7 @@ TEST_F(GpuDeviceTest, StatisticsCountPerFrameAndBoundObjectsStayAlive) {
     EXPECT_EQ(device->GetCurrentStats().glDrawCalls, 0u);
 }
 
-TEST_F(GpuDeviceTest, AutoGeneratedMipmapsAverageAndTargetsWithoutAlphaReadOpaque) {
+TEST_P(GpuDeviceTest, AutoGeneratedMipmapsAverageAndTargetsWithoutAlphaReadOpaque) {
     // Alternating black and white columns, drawn at an eighth of their size: the generated
     // mip levels give grey where level 0 alone would alias to black or white.
     IDirect3DTexture9* stripes = nullptr;
@@ -329,7 +356,7 @@ TEST_F(GpuDeviceTest, AutoGeneratedMipmapsAverageAndTargetsWithoutAlphaReadOpaqu
     EXPECT_EQ(stripes->Release(), 0u);
 }
 
-TEST_F(GpuDeviceTest, AlternatingTexturesAndAStageReadingTheTargetKeepEveryUnitsTexture) {
+TEST_P(GpuDeviceTest, AlternatingTexturesAndAStageReadingTheTargetKeepEveryUnitsTexture) {
     auto solid = [&](D3DFORMAT format, uint32_t argb, IDirect3DTexture9*& t) {
         ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, format, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
         D3DLOCKED_RECT locked{};
@@ -393,7 +420,7 @@ TEST_F(GpuDeviceTest, AlternatingTexturesAndAStageReadingTheTargetKeepEveryUnits
 
 // The shader translator is always built in: a pixel shader writing c0, and a
 // vertex shader passing clip positions through, behind the fixed-function stages.
-TEST_F(GpuDeviceTest, TranslatedShadersDrawWithTheirConstants) {
+TEST_P(GpuDeviceTest, TranslatedShadersDrawWithTheirConstants) {
     D3DCAPS9 caps{};
     ASSERT_EQ(device->GetDeviceCaps(&caps), D3D_OK);
     ASSERT_GE(D3DSHADER_VERSION_MAJOR(caps.PixelShaderVersion), 2u) << "the device reports no pixel shaders";
@@ -488,7 +515,7 @@ struct SyncGuard {
 // fences and mappings, every draw must show its own vertices: when a fence cannot be trusted
 // the ring waits for the GPU (glFinish) before reusing a buffer, and a lost mapping is written
 // again.
-TEST_F(GpuDeviceTest, StreamRingStaysCorrectWhenFencesOrMappingsFail) {
+TEST_P(GpuDeviceTest, StreamRingStaysCorrectWhenFencesOrMappingsFail) {
     struct Case {
         const char* name;
         gpu::GlStreamSync sync;
@@ -528,10 +555,21 @@ TEST_F(GpuDeviceTest, StreamRingStaysCorrectWhenFencesOrMappingsFail) {
         for (int k = 0; k < kDraws; ++k)
             EXPECT_EQ(test::GpuTestRender::Pixel(rgba, 64, (k % 4) * 16 + 8, (k / 4) * 16 + 8), 0xFF000000u | colour(k))
                 << "draw " << k;
-        EXPECT_EQ(ring::finishes > 0, c.finishes);
-        if (c.lost) EXPECT_GE(ring::lostMappings, kDraws);
+        if (GetParam() == Window::GlContext::Es30) {
+            // The ES profile writes with glBufferSubData, which GL orders after the draws that
+            // still read a buffer: it never maps, never trusts a fence, never waits for the GPU.
+            EXPECT_EQ(ring::finishes, 0);
+            EXPECT_EQ(ring::lostMappings, 0);
+        } else {
+            EXPECT_EQ(ring::finishes > 0, c.finishes);
+            if (c.lost) EXPECT_GE(ring::lostMappings, kDraws);
+        }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Profiles, GpuDeviceTest,
+                         ::testing::Values(Window::GlContext::Desktop33, Window::GlContext::Es30),
+                         [](const auto& info) { return std::string(test::ProfileName(info.param)); });
 
 }  // namespace
 }  // namespace wendry

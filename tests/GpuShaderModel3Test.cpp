@@ -45,9 +45,12 @@ std::vector<uint32_t> Asm(const std::string& text) {
 }
 
 // A 64 x 64 device with shaders; the quad covers the target, u and v run 0..1 from the top left.
-class GpuShaderModel3 : public ::testing::Test {
+// Each test runs on both GL profiles (the ES cases skipped, with the reason, where SDL makes no
+// ES context).
+class GpuShaderModel3 : public ::testing::TestWithParam<Window::GlContext> {
 protected:
     void SetUp() override {
+        if (const std::string skip = test::ProfileUnavailable(GetParam()); !skip.empty()) GTEST_SKIP() << skip;
         D3DWENDRY_OPTIONS options;
         options.vsync = false;
         SetWendryDeviceOptions(options);
@@ -55,6 +58,7 @@ protected:
         windowOptions.width = kSize;
         windowOptions.height = kSize;
         windowOptions.visible = false;
+        windowOptions.context = GetParam();
         window = Window::Create(windowOptions);
         ASSERT_NE(window, nullptr);
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
@@ -165,7 +169,7 @@ Vec4 Add(const Vec4& a, const Vec4& b) { return {a[0] + b[0], a[1] + b[1], a[2] 
 
 // The translator's shader model 3 cases, on the device: each draws the whole target in one colour
 // (sampled at the centre) unless it says otherwise; then vPos, vFace and texkill.
-TEST_F(GpuShaderModel3, TranslatorCasesDrawOnTheDevice) {
+TEST_P(GpuShaderModel3, TranslatorCasesDrawOnTheDevice) {
     const char* kVsTexcoord =
         "vs_3_0\ndcl_position v0\ndcl_texcoord0 v1\ndcl_position o0\ndcl_texcoord0 o1\ndcl_texcoord1 o2\n"
         "mov o0, v0\nmov o1, v1\nmov o2, c0.x\n";
@@ -247,7 +251,7 @@ TEST_F(GpuShaderModel3, TranslatorCasesDrawOnTheDevice) {
 
 // ps_3_0 reads 224 float registers: c31 and c32 either side of the 2_0 limit, c223 at the end,
 // each set through SetPixelShaderConstantF; and its integer and boolean registers.
-TEST_F(GpuShaderModel3, PixelConstantsReachTheirLimits) {
+TEST_P(GpuShaderModel3, PixelConstantsReachTheirLimits) {
     const char* vs = "vs_3_0\ndcl_position v0\ndcl_position o0\nmov o0, v0\n";
     float high[24][4] = {};
     high[23][0] = 0.25f;  // c223
@@ -282,7 +286,7 @@ TEST_F(GpuShaderModel3, PixelConstantsReachTheirLimits) {
 
 // texldl reads the vertex samplers D3DVERTEXTEXTURESAMPLER0-3, each with its own texture and
 // sampler state, none of them the pixel stages' unit 0 (which holds a texture of its own).
-TEST_F(GpuShaderModel3, VertexSamplersHaveTheirOwnTexturesAndStates) {
+TEST_P(GpuShaderModel3, VertexSamplersHaveTheirOwnTexturesAndStates) {
     IDirect3DTexture9* stage0 = Texels(0xFFFF0000, 0xFFFF0000);
     ASSERT_NE(stage0, nullptr);
     ASSERT_EQ(device->SetTexture(0, stage0), D3D_OK);
@@ -350,7 +354,7 @@ TEST_F(GpuShaderModel3, VertexSamplersHaveTheirOwnTexturesAndStates) {
 
 // What the device cannot draw as Direct3D would is refused at creation with its reason, and a
 // refused shader leaves the previous one drawing.
-TEST_F(GpuShaderModel3, UnsupportedShadersAreRefusedAtCreation) {
+TEST_P(GpuShaderModel3, UnsupportedShadersAreRefusedAtCreation) {
     struct Case {
         const char* text;
         const char* reason;
@@ -410,7 +414,7 @@ TEST_F(GpuShaderModel3, UnsupportedShadersAreRefusedAtCreation) {
 
 // The device reports shader model 3 and the constant registers of vs_3_0; the Direct3D object
 // reports the same before a device exists.
-TEST_F(GpuShaderModel3, CapsReportShaderModel3) {
+TEST_P(GpuShaderModel3, CapsReportShaderModel3) {
     D3DCAPS9 caps{};
     ASSERT_EQ(device->GetDeviceCaps(&caps), D3D_OK);
     EXPECT_EQ(caps.VertexShaderVersion, D3DVS_VERSION(3, 0));
@@ -421,6 +425,10 @@ TEST_F(GpuShaderModel3, CapsReportShaderModel3) {
     EXPECT_EQ(adapter.VertexShaderVersion, caps.VertexShaderVersion);
     EXPECT_EQ(adapter.PixelShaderVersion, caps.PixelShaderVersion);
 }
+
+INSTANTIATE_TEST_SUITE_P(Profiles, GpuShaderModel3,
+                         ::testing::Values(Window::GlContext::Desktop33, Window::GlContext::Es30),
+                         [](const auto& info) { return std::string(test::ProfileName(info.param)); });
 
 }  // namespace
 }  // namespace wendry

@@ -18,6 +18,7 @@
 #include "platform/gpu/D3D9.h"
 #include "platform/gpu/shader/ShaderAssembler.h"
 #include "platform/window/Window.h"
+#include "tests/support/GpuTestSupport.h"
 #include "tests/support/SourceAlphaCases.h"
 
 namespace wendry {
@@ -54,7 +55,7 @@ struct Frame {
     uint32_t unblended = 0;
 };
 
-void Draw(const SourceAlphaCase& row, bool shortcuts, Frame& frame) {
+void Draw(const SourceAlphaCase& row, bool shortcuts, Window::GlContext context, Frame& frame) {
     D3DWENDRY_OPTIONS options;
     options.vsync = false;
     options.shortcuts = shortcuts;
@@ -62,6 +63,7 @@ void Draw(const SourceAlphaCase& row, bool shortcuts, Frame& frame) {
     Window::Options windowOptions;
     windowOptions.width = windowOptions.height = 64;
     windowOptions.visible = false;
+    windowOptions.context = context;
     auto window = Window::Create(windowOptions);
     ASSERT_NE(window, nullptr);
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
@@ -221,13 +223,26 @@ void Draw(const SourceAlphaCase& row, bool shortcuts, Frame& frame) {
     d3d->Release();
 }
 
-TEST(GpuShortcutTest, ShortcutsLeaveEveryPixelAsItIs) {
+// Each test runs on both GL profiles (the ES cases skipped, with the reason, where SDL makes no
+// ES context).
+class GpuShortcutTest : public ::testing::TestWithParam<Window::GlContext> {
+protected:
+    void SetUp() override {
+        if (const std::string skip = test::ProfileUnavailable(GetParam()); !skip.empty()) GTEST_SKIP() << skip;
+    }
+};
+
+TEST_P(GpuShortcutTest, ShortcutsLeaveEveryPixelAsItIs) {
     for (const SourceAlphaCase& row : test::kSourceAlphaCases) {
+        // The ES profile refuses BORDER addressing (GpuProfilesTest checks that).
+        if (GetParam() == Window::GlContext::Es30 &&
+            (row.addressU == D3DTADDRESS_BORDER || row.addressV == D3DTADDRESS_BORDER))
+            continue;
         SCOPED_TRACE(row.name);
         Frame with, without;
-        Draw(row, true, with);
+        Draw(row, true, GetParam(), with);
         ASSERT_FALSE(HasFatalFailure());
-        Draw(row, false, without);
+        Draw(row, false, GetParam(), without);
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(with.rgba.size(), 64u * 64u * 4u);
         EXPECT_TRUE(with.rgba == without.rgba);
@@ -273,7 +288,7 @@ constexpr D3DVERTEXELEMENT9 kSpriteElements[] = {
     D3DDECL_END(),
 };
 
-void DrawSprite(const SpriteRow& row, bool shortcuts, Frame& frame, uint32_t& unmipped) {
+void DrawSprite(const SpriteRow& row, bool shortcuts, Window::GlContext context, Frame& frame, uint32_t& unmipped) {
     D3DWENDRY_OPTIONS options;
     options.vsync = false;
     options.shortcuts = shortcuts;
@@ -281,6 +296,7 @@ void DrawSprite(const SpriteRow& row, bool shortcuts, Frame& frame, uint32_t& un
     Window::Options windowOptions;
     windowOptions.width = windowOptions.height = 64;
     windowOptions.visible = false;
+    windowOptions.context = context;
     auto window = Window::Create(windowOptions);
     ASSERT_NE(window, nullptr);
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
@@ -370,14 +386,14 @@ void DrawSprite(const SpriteRow& row, bool shortcuts, Frame& frame, uint32_t& un
     d3d->Release();
 }
 
-TEST(GpuShortcutTest, UnmippedSamplingLeavesEveryPixelAsItIs) {
+TEST_P(GpuShortcutTest, UnmippedSamplingLeavesEveryPixelAsItIs) {
     for (const SpriteRow& row : kSpriteRows) {
         SCOPED_TRACE(row.name);
         Frame with, without;
         uint32_t unmippedWith = 0, unmippedWithout = 0;
-        DrawSprite(row, true, with, unmippedWith);
+        DrawSprite(row, true, GetParam(), with, unmippedWith);
         ASSERT_FALSE(HasFatalFailure());
-        DrawSprite(row, false, without, unmippedWithout);
+        DrawSprite(row, false, GetParam(), without, unmippedWithout);
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(with.rgba.size(), 64u * 64u * 4u);
         EXPECT_TRUE(with.rgba == without.rgba);
@@ -388,6 +404,10 @@ TEST(GpuShortcutTest, UnmippedSamplingLeavesEveryPixelAsItIs) {
             EXPECT_EQ(unmippedWith, 0u);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Profiles, GpuShortcutTest,
+                         ::testing::Values(Window::GlContext::Desktop33, Window::GlContext::Es30),
+                         [](const auto& info) { return std::string(test::ProfileName(info.param)); });
 
 }  // namespace
 }  // namespace wendry

@@ -50,9 +50,18 @@ double MeanLuma(const std::vector<uint8_t>& rgba, int x0, int y0, int x1, int y1
     return sum / double((x1 - x0) * (y1 - y0));
 }
 
-class ShaderScene : public ::testing::Test {
+// Each scene runs on both GL profiles (the ES cases skipped, with the reason, where SDL makes no
+// ES context).
+test::GpuTestOptions OptionsFor(Window::GlContext context) {
+    test::GpuTestOptions options;
+    options.context = test::ProfileUnavailable(context).empty() ? context : Window::GlContext::Default;
+    return options;
+}
+
+class ShaderScene : public ::testing::TestWithParam<Window::GlContext> {
 protected:
     void SetUp() override {
+        if (const std::string skip = test::ProfileUnavailable(GetParam()); !skip.empty()) GTEST_SKIP() << skip;
         ASSERT_TRUE(gpu.Ready());
         D3DCAPS9 caps{};
         gpu.render.Device->GetDeviceCaps(&caps);
@@ -69,13 +78,13 @@ protected:
         gpu.render.Device->SetVertexShaderConstantF(6, light1, 1);
     }
 
-    GpuTestRender gpu;
+    GpuTestRender gpu{OptionsFor(GetParam())};
 };
 
 // The ship and an alien under the sprite shader: the side facing the ship's light is the
 // brighter one and swaps when the light moves; a bullet light brightens what is near it; an
 // idle light slot (0, 0) lights nothing.
-TEST_F(ShaderScene, SpritesAreLitByTheShipAndBulletLights) {
+TEST_P(ShaderScene, SpritesAreLitByTheShipAndBulletLights) {
     TTirraShader shader(&gpu.render);
     shader.LoadShaders("data\\shader\\vs_normalspecular.bin", "data\\shader\\ps_normalspecular.bin");
     ASSERT_NE(shader.VertexShader, nullptr);
@@ -140,7 +149,7 @@ TEST_F(ShaderScene, SpritesAreLitByTheShipAndBulletLights) {
 // Direct3D's alpha test applies after a pixel shader too: the lit sprites drawn with each
 // comparison against one reference keep, pixel for pixel, either what they draw without the
 // test or the background, and a comparison and its opposite split the sprites between them.
-TEST_F(ShaderScene, AlphaTestAppliesAfterThePixelShader) {
+TEST_P(ShaderScene, AlphaTestAppliesAfterThePixelShader) {
     TTirraShader shader(&gpu.render);
     shader.LoadShaders("data\\shader\\vs_normalspecular.bin", "data\\shader\\ps_normalspecular.bin");
     ASSERT_NE(shader.VertexShader, nullptr);
@@ -208,7 +217,7 @@ TEST_F(ShaderScene, AlphaTestAppliesAfterThePixelShader) {
 }
 
 // Bright parts glow beyond their edges; mid-tones stay exactly as they were.
-TEST_F(ShaderScene, BloomGlowsAroundBrightPartsOnly) {
+TEST_P(ShaderScene, BloomGlowsAroundBrightPartsOnly) {
     TTirraShader bloom(&gpu.render);
     bloom.LoadPixelShader("data\\shader\\ps_bloom.bin");
     ASSERT_EQ(bloom.VertexShader, nullptr);
@@ -259,7 +268,7 @@ TEST_F(ShaderScene, BloomGlowsAroundBrightPartsOnly) {
 
 // The full chain of a frame: sprites under the lighting shader into the target, bloom into a
 // second target, the shockwave pass onto the back buffer. The ring sits where its age says.
-TEST_F(ShaderScene, ShockwaveRingTravelsOutwards) {
+TEST_P(ShaderScene, ShockwaveRingTravelsOutwards) {
     TTirraShader bloom(&gpu.render), shock(&gpu.render);
     bloom.LoadPixelShader("data\\shader\\ps_bloom.bin");
     shock.LoadPixelShader("data\\shader\\ps_shockwave.bin");
@@ -334,7 +343,7 @@ TEST_F(ShaderScene, ShockwaveRingTravelsOutwards) {
 
 // Loading is silent: a missing, empty, truncated or foreign file leaves that field empty and
 // the object binds only what it has.
-TEST_F(ShaderScene, LoadFailuresLeaveTheFieldEmpty) {
+TEST_P(ShaderScene, LoadFailuresLeaveTheFieldEmpty) {
     test::TempDir dir;
     const std::string empty = dir.Path() + "/empty.bin", cut = dir.Path() + "/cut.bin", odd = dir.Path() + "/odd.bin";
     std::ofstream(empty, std::ios::binary).flush();
@@ -375,7 +384,7 @@ TEST_F(ShaderScene, LoadFailuresLeaveTheFieldEmpty) {
 
 // Binding: on binds this object's two (an empty one unbinds its kind), off unbinds both
 // whoever bound them, and every switch flushes the batch.
-TEST_F(ShaderScene, SetShaderStateBindsAndFlushes) {
+TEST_P(ShaderScene, SetShaderStateBindsAndFlushes) {
     TTirraShader lit(&gpu.render), bloom(&gpu.render);
     lit.LoadShaders("data\\shader\\vs_normalspecular.bin", "data\\shader\\ps_normalspecular.bin");
     bloom.LoadPixelShader("data\\shader\\ps_bloom.bin");
@@ -417,6 +426,10 @@ TEST(ShaderSceneNoShaders, DeviceWithoutShadersLeavesObjectsEmpty) {
     s.SetShaderState(true);
     s.SetShaderState(false);
 }
+
+INSTANTIATE_TEST_SUITE_P(Profiles, ShaderScene,
+                         ::testing::Values(Window::GlContext::Desktop33, Window::GlContext::Es30),
+                         [](const auto& info) { return std::string(test::ProfileName(info.param)); });
 
 }  // namespace
 }  // namespace wendry

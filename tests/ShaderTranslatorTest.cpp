@@ -10,6 +10,7 @@
 
 #include "platform/gpu/shader/ShaderAssembler.h"
 #include "platform/gpu/shader/ShaderTranslator.h"
+#include "tests/support/GpuTestSupport.h"
 #include "tests/support/ShaderGlHarness.h"
 
 namespace wendry {
@@ -65,14 +66,24 @@ void ExpectRefused(const Refusal& r) {
     EXPECT_NE(t.error.find(r.reason), std::string::npos) << r.text << "gave: " << t.error;
 }
 
-class ShaderTranslatorGl : public ::testing::Test {
+// Run once per GLSL dialect: 3.30 on a desktop context, ES 3.00 on an ES 3.0 one (skipped,
+// with the reason, where SDL makes no ES context). Both must compute the same results.
+class ShaderTranslatorGl : public ::testing::TestWithParam<shader::GlslDialect> {
 protected:
-    static void SetUpTestSuite() { harness_ = new ShaderGlHarness(4, 4); }
     static void TearDownTestSuite() {
         delete harness_;
         harness_ = nullptr;
     }
-    void SetUp() override { ASSERT_TRUE(harness_->Ok()) << harness_->Error(); }
+    void SetUp() override {
+        const bool es = GetParam() == shader::GlslDialect::Essl300;
+        std::string why;
+        if (es && !test::EsContextAvailable(&why)) GTEST_SKIP() << "no OpenGL ES 3.0 context here: " << why;
+        // One context at a time: the harness of the other dialect is closed first.
+        if (harness_ && harnessEs_ != es) TearDownTestSuite();
+        if (!harness_) harness_ = new ShaderGlHarness(4, 4, es);
+        harnessEs_ = es;
+        ASSERT_TRUE(harness_->Ok()) << harness_->Error();
+    }
 
     static ShaderDraw Quad(const std::string& vs, const std::string& ps) {
         ShaderDraw d;
@@ -98,8 +109,10 @@ protected:
     }
 
     static ShaderGlHarness* harness_;
+    static bool harnessEs_;
 };
 ShaderGlHarness* ShaderTranslatorGl::harness_ = nullptr;
+bool ShaderTranslatorGl::harnessEs_ = false;
 
 void ExpectNear(const Vec4& got, const Vec4& want, float tol, const std::string& what) {
     for (int k = 0; k < 4; ++k) {
@@ -128,7 +141,7 @@ struct OpCase {
 };
 
 // Pixel-shader arithmetic. Results go through r0 so masks and partial writes keep a known base.
-TEST_F(ShaderTranslatorGl, PixelOpcodesMatchCpuReference) {
+TEST_P(ShaderTranslatorGl, PixelOpcodesMatchCpuReference) {
     const float kE = 1e-5f;
     const OpCase cases[] = {
         {"mov", "mov r0, c0", kC0, kE},
@@ -189,7 +202,7 @@ TEST_F(ShaderTranslatorGl, PixelOpcodesMatchCpuReference) {
 }
 
 // Vertex-shader arithmetic, including the vertex-only opcodes; the result travels in oT0.
-TEST_F(ShaderTranslatorGl, VertexOpcodesMatchCpuReference) {
+TEST_P(ShaderTranslatorGl, VertexOpcodesMatchCpuReference) {
     const float kE = 1e-5f;
     auto lit = [](const Vec4& s) {
         Vec4 d = {1, 0, 0, 1};
@@ -228,7 +241,7 @@ TEST_F(ShaderTranslatorGl, VertexOpcodesMatchCpuReference) {
 }
 
 // Flow control driven by integer and boolean constants, both def'd and set from outside.
-TEST_F(ShaderTranslatorGl, FlowControlWithConstants) {
+TEST_P(ShaderTranslatorGl, FlowControlWithConstants) {
     struct FlowCase {
         const char* name;
         const char* body;  // accumulates in r0, which starts at 0
@@ -266,7 +279,7 @@ TEST_F(ShaderTranslatorGl, FlowControlWithConstants) {
 
 // The 2_x additions: p0 set per component by setp and used for predicated writes, if, breakp;
 // comparing if and break.
-TEST_F(ShaderTranslatorGl, PredicationAndComparisonsIn2x) {
+TEST_P(ShaderTranslatorGl, PredicationAndComparisonsIn2x) {
     const OpCase pixel[] = {
         {"predicated write", "mov r0, c1\nsetp_lt p0, c0, c1\n(p0) mov r0, c0", {kC0[0], kC0[1], kC1[2], kC0[3]}, 0},
         {"negated predicate", "mov r0, c1\nsetp_lt p0, c0, c1\n(!p0) mov r0, c0", {kC1[0], kC1[1], kC0[2], kC1[3]}, 0},
@@ -304,7 +317,7 @@ TEST_F(ShaderTranslatorGl, PredicationAndComparisonsIn2x) {
 
 // Shader model 3: stages linked by usage, _abs, loops and aL-relative constants in pixel
 // shaders, vPos; and what 3_0 no longer allows.
-TEST_F(ShaderTranslatorGl, ShaderModel3LinksByUsage) {
+TEST_P(ShaderTranslatorGl, ShaderModel3LinksByUsage) {
     ShaderDraw d = Quad(
         "vs_3_0\ndcl_position v0\ndcl_texcoord0 v1\ndcl_position o0\ndcl_texcoord2 o3\ndcl_color1 o5\n"
         "mov o0, v0\nmov o3, v1\nmov_sat o5, c1\n",
@@ -480,7 +493,7 @@ TEST_F(ShaderTranslatorGl, ShaderModel3LinksByUsage) {
 }
 
 // Texture sampling: plain, projected, biased; and texkill.
-TEST_F(ShaderTranslatorGl, TextureInstructions) {
+TEST_P(ShaderTranslatorGl, TextureInstructions) {
     ShaderDraw::Texture tex;
     tex.width = 2;
     tex.height = 2;
@@ -509,7 +522,7 @@ TEST_F(ShaderTranslatorGl, TextureInstructions) {
 }
 
 // Vertex inputs are matched by usage and index, not by register number; colours pass v0/v1.
-TEST_F(ShaderTranslatorGl, InputsBindByUsageAndColoursClamp) {
+TEST_P(ShaderTranslatorGl, InputsBindByUsageAndColoursClamp) {
     ShaderDraw d = Quad(
         "vs_2_0\ndcl_texcoord3 v7\ndcl_position v2\ndcl_color1 v0\nmov oPos, v2\nmov oT0, v7\nmov oD1, v0\n",
         "ps_2_0\ndcl t0\ndcl v1\nadd r0, t0, v1\nmov oC0, r0\n");
@@ -579,7 +592,7 @@ TEST(ShaderTranslator, MalformedStreamsFailCleanly) {
 
 // Every prefix of a valid stream and every single-bit flip fails or yields GLSL that the driver
 // compiles: the translator never emits broken code for a stream it accepts.
-TEST_F(ShaderTranslatorGl, DamagedStreamsNeverYieldBrokenGlsl) {
+TEST_P(ShaderTranslatorGl, DamagedStreamsNeverYieldBrokenGlsl) {
     const std::vector<uint32_t> streams[] = {
         Asm("vs_2_0\ndcl_position v0\ndcl_texcoord0 v1\ndef c10, 1, 2, 3, 4\nmova a0.x, v1.x\nm4x4 oPos, v0, c0\n"
             "mov oT0, c[a0.x + 4]\nmov oD0, c10\n"),
@@ -599,7 +612,7 @@ TEST_F(ShaderTranslatorGl, DamagedStreamsNeverYieldBrokenGlsl) {
             for (int bit = 0; bit < 32; ++bit) {
                 std::vector<uint32_t> m = s;
                 m[word] ^= 1u << bit;
-                const auto t = TranslateShader(m.data(), m.size());
+                const auto t = TranslateShader(m.data(), m.size(), GetParam());
                 if (!t.ok) continue;
                 const std::string log = harness_->Compile(t.glsl, t.stage == shader::Stage::Vertex);
                 EXPECT_TRUE(log.empty()) << "word " << word << " bit " << bit << ": " << log << "\n" << t.glsl;
@@ -609,6 +622,12 @@ TEST_F(ShaderTranslatorGl, DamagedStreamsNeverYieldBrokenGlsl) {
     }
     EXPECT_GT(compiled, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Dialects, ShaderTranslatorGl,
+                         ::testing::Values(shader::GlslDialect::Glsl330, shader::GlslDialect::Essl300),
+                         [](const auto& info) {
+                             return std::string(info.param == shader::GlslDialect::Essl300 ? "Essl300" : "Glsl330");
+                         });
 
 }  // namespace
 }  // namespace wendry

@@ -1,9 +1,13 @@
 // The window on SDL's offscreen driver: caption, fixed size, centring (also when larger than
-// the display) and the OpenGL 3.3 core context it must be able to carry.
+// the display) and the OpenGL 3.3 core context it must be able to carry, or the ES 3.0 one when
+// asked.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/window/Window.h"
+#include "tests/support/GpuTestSupport.h"
 
 namespace wendry {
 namespace {
@@ -38,7 +42,10 @@ TEST(Window, CaptionSizeAndCentring) {
 }
 
 TEST(Window, CarriesAnOpenGl33CoreContext) {
-    auto window = Window::Create({"Tirra Wendry", 640, 480, false});
+    Window::Options options{"Tirra Wendry", 640, 480, false};
+    options.context = Window::GlContext::Desktop33;  // the default, unless WENDRY_GL_PROFILE=es
+    auto window = Window::Create(options);
+    EXPECT_EQ(window->Context(), Window::GlContext::Desktop33);
     SDL_GLContext context = SDL_GL_CreateContext(window->Native());
     ASSERT_NE(context, nullptr) << SDL_GetError();
     int major = 0, minor = 0, profile = 0;
@@ -47,6 +54,33 @@ TEST(Window, CarriesAnOpenGl33CoreContext) {
     SDL_GL_GetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, &profile);
     EXPECT_GE(major * 10 + minor, 33);
     EXPECT_EQ(profile, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_DeleteContext(context);
+}
+
+// Asked for OpenGL ES (the browser's profile, run natively), the window carries an ES 3.0
+// context; skipped, with SDL's reason, where none can be made.
+TEST(Window, CarriesAnOpenGlEs30ContextWhenAsked) {
+    std::string why;
+    if (!test::EsContextAvailable(&why)) GTEST_SKIP() << "no OpenGL ES 3.0 context here: " << why;
+    Window::Options options{"Tirra Wendry", 640, 480, false};
+    options.context = Window::GlContext::Es30;
+    auto window = Window::Create(options);
+    EXPECT_EQ(window->Context(), Window::GlContext::Es30);
+    SDL_GLContext context = SDL_GL_CreateContext(window->Native());
+    ASSERT_NE(context, nullptr) << SDL_GetError();
+    int major = 0, minor = 0, profile = 0;
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major);
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, &minor);
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, &profile);
+    EXPECT_EQ(major * 10 + minor, 30);
+    EXPECT_EQ(profile, SDL_GL_CONTEXT_PROFILE_ES);
+    // GL_VERSION (0x1F02), asked through SDL so that this test needs no GL library of its own.
+    using GetString = const unsigned char* (*)(unsigned);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    ASSERT_NE(getString, nullptr);
+    const char* version = reinterpret_cast<const char*>(getString(0x1F02));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(std::string(version).rfind("OpenGL ES 3.", 0), 0u) << version;
     SDL_GL_DeleteContext(context);
 }
 

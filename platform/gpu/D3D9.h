@@ -283,6 +283,11 @@ inline constexpr DWORD D3DPS_VERSION(DWORD major, DWORD minor) { return 0xFFFF00
 inline constexpr DWORD D3DSHADER_VERSION_MAJOR(DWORD version) { return (version >> 8) & 0xFF; }
 inline constexpr DWORD D3DSHADER_VERSION_MINOR(DWORD version) { return version & 0xFF; }
 
+// D3DCAPS9::TextureAddressCaps and the one RasterCaps bit the device reports.
+inline constexpr DWORD D3DPTADDRESSCAPS_WRAP = 0x01, D3DPTADDRESSCAPS_MIRROR = 0x02, D3DPTADDRESSCAPS_CLAMP = 0x04,
+                       D3DPTADDRESSCAPS_BORDER = 0x08, D3DPTADDRESSCAPS_INDEPENDENTUV = 0x10;
+inline constexpr DWORD D3DPRASTERCAPS_MIPMAPLODBIAS = 0x2000;
+
 // ---- Records --------------------------------------------------------------------------------
 struct D3DVECTOR {
     float x, y, z;

@@ -66,7 +66,7 @@ HRESULT GlDevice::Initialize(HWND window, const D3DPRESENT_PARAMETERS& params, D
     window_ = window;
     SDL_GLContext context = SDL_GL_CreateContext(window->Native());
     if (!context) {
-        SDL_Log("GL device: no OpenGL 3.3 core context: %s", SDL_GetError());
+        SDL_Log("GL device: no OpenGL context (3.3 core or ES 3.0, as the window asked): %s", SDL_GetError());
         return D3DERR_NOTAVAILABLE;
     }
     context_ = context;
@@ -77,10 +77,15 @@ HRESULT GlDevice::Initialize(HWND window, const D3DPRESENT_PARAMETERS& params, D
         context_ = nullptr;
         return D3DERR_NOTAVAILABLE;
     }
-    if (epoxy_gl_version() < 33) {
-        SDL_Log("GL device: OpenGL %d.%d is below 3.3", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
+    profile_ = &CurrentContextProfile();
+    if (int major = 0, minor = 0; !ContextVersionSupported(*profile_, major, minor)) {
+        SDL_Log("GL device: %s %d.%d is below %s", profile_->es ? "OpenGL ES" : "OpenGL", major, minor,
+                profile_->name);
         return D3DERR_NOTAVAILABLE;
     }
+    GLint maxTextureSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    maxTextureSize_ = maxTextureSize > 0 ? DWORD(maxTextureSize) : 2048;
     back_.width = params.BackBufferWidth;
     back_.height = params.BackBufferHeight;
     const D3DWENDRY_OPTIONS options = GetWendryDeviceOptions();
@@ -89,8 +94,8 @@ HRESULT GlDevice::Initialize(HWND window, const D3DPRESENT_PARAMETERS& params, D
     glGenTextures(1, &back_.texture);
     glBindTexture(GL_TEXTURE_2D, back_.texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, GLsizei(back_.width), GLsizei(back_.height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                 nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, GLsizei(back_.width), GLsizei(back_.height), 0,
+                 profile_->bgraTexels ? GL_BGRA : GL_RGB, GL_UNSIGNED_BYTE, nullptr);
     glGenRenderbuffers(1, &back_.depth);
     glBindRenderbuffer(GL_RENDERBUFFER, back_.depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, GLsizei(back_.width), GLsizei(back_.height));
@@ -106,18 +111,19 @@ HRESULT GlDevice::Initialize(HWND window, const D3DPRESENT_PARAMETERS& params, D
         return D3DERR_OUTOFVIDEOMEMORY;
     }
     glClearColor(0, 0, 0, 1);
-    glClearDepth(1.0);
+    ClearDepthValue(*profile_, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     back_.surface =
         std::make_unique<GlSurface>(this, nullptr, back_.framebuffer, back_.width, back_.height, D3DFMT_X8R8G8B8);
 
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
-    streams_.Initialize();
+    streams_.Initialize(!profile_->mapBuffers);
+    feedback_.SetBgraUploads(profile_->bgraTexels);
     glGenSamplers(8, samplers_);
     glGenSamplers(8, unmippedSamplers_);
-    vertexTextures_.Initialize();
-    if (!programs_.Initialize()) return D3DERR_NOTAVAILABLE;
+    vertexTextures_.Initialize(*profile_);
+    if (!programs_.Initialize(*profile_)) return D3DERR_NOTAVAILABLE;
 
     // Shader support needs the translator and this driver compiling what it produces.
     shaders_ = options.shaders && !(flags & D3DCREATE_WENDRY_NOSHADERS) && TranslatorAvailable();
@@ -227,6 +233,11 @@ void GlDevice::ForgetShader(uint32_t id) {
     gl_.dirty = true;
 }
 
+uint8_t* GlDevice::Staging(size_t bytes) {
+    if (staging_.size() < bytes) staging_.resize(bytes);
+    return staging_.data();
+}
+
 void GlDevice::StateChanged() {
     FlushPending();
     gl_.dirty = true;
@@ -235,7 +246,9 @@ void GlDevice::StateChanged() {
 
 HRESULT GlDevice::GetDeviceCaps(D3DCAPS9* caps) {
     if (!caps) return D3DERR_INVALIDCALL;
-    FillDeviceCaps(*caps, shaders_);
+    FillDeviceCaps(*caps, shaders_, *profile_);
+    // A WebGL 2 context may go as low as 2048.
+    caps->MaxTextureWidth = caps->MaxTextureHeight = std::min<DWORD>(caps->MaxTextureWidth, maxTextureSize_);
     return D3D_OK;
 }
 
@@ -274,7 +287,7 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
     float c[4];
     ColorToFloats(color, c);
     glClearColor(c[0], c[1], c[2], c[3]);
-    glClearDepth(std::clamp(z, 0.0f, 1.0f));
+    ClearDepthValue(*profile_, std::clamp(z, 0.0f, 1.0f));
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     GLbitfield mask = 0;
@@ -378,6 +391,13 @@ HRESULT GlDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD
     const int vertex = VertexSamplerIndex(sampler);
     if ((sampler >= 8 && vertex < 0) || type < D3DSAMP_ADDRESSU || type > D3DSAMP_SRGBTEXTURE)
         return D3DERR_INVALIDCALL;
+    // OpenGL ES 3.0 has no border colour to sample (WebGL 2 neither): refused rather than drawn
+    // wrong, and said, so that whoever sets it knows why.
+    if (!profile_->borderAddressing && type <= D3DSAMP_ADDRESSW && value == D3DTADDRESS_BORDER) {
+        std::fprintf(stderr, "GL device: D3DTADDRESS_BORDER addressing (sampler %lu) is not available on %s\n",
+                     static_cast<unsigned long>(sampler), profile_->name);
+        return D3DERR_NOTAVAILABLE;
+    }
     if (vertex >= 0) {
         if (vertexTextures_.State(vertex, type) != value) StateChanged();
         vertexTextures_.SetState(vertex, type, value);
@@ -534,7 +554,8 @@ HRESULT GlDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexShade
     GlShaderCode code;
     std::string error;
     const size_t count = tokenCount ? tokenCount : size_t(1) << 20;
-    if (!CompileShaderCode(shader::Stage::Vertex, function, count, programs_.NewShaderId(), code, error)) {
+    if (!CompileShaderCode(shader::Stage::Vertex, function, count, programs_.NewShaderId(), code, error,
+                           profile_->glsl)) {
         std::fprintf(stderr, "GL device: vertex shader refused: %s\n", error.c_str());
         shaderError_ = error;
         return D3DERR_INVALIDCALL;
@@ -555,7 +576,8 @@ HRESULT GlDevice::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9
     GlShaderCode code;
     std::string error;
     const size_t count = tokenCount ? tokenCount : size_t(1) << 20;
-    if (!CompileShaderCode(shader::Stage::Pixel, function, count, programs_.NewShaderId(), code, error)) {
+    if (!CompileShaderCode(shader::Stage::Pixel, function, count, programs_.NewShaderId(), code, error,
+                           profile_->glsl)) {
         std::fprintf(stderr, "GL device: pixel shader refused: %s\n", error.c_str());
         shaderError_ = error;
         return D3DERR_INVALIDCALL;

@@ -12,6 +12,8 @@
 // window; framebuffers are stored top row first (clip y flipped, flipped back when presenting);
 // a half-pixel shift puts Direct3D's pixel centres on GL's; depth 0..w maps to GL's -w..w;
 // front faces are clockwise on screen.
+// The same device runs on desktop OpenGL 3.3 core and on OpenGL ES 3.0 (WebGL 2): the context
+// decides, and the parts ask the profile (GlProfile.h) where the two differ.
 #include "platform/gpu/GlApi.h"
 
 #include <memory>
@@ -23,6 +25,7 @@
 #include "platform/gpu/GlFeedbackCopy.h"
 #include "platform/gpu/GlFixedFunction.h"
 #include "platform/gpu/GlPresenter.h"
+#include "platform/gpu/GlProfile.h"
 #include "platform/gpu/GlProgramCache.h"
 #include "platform/gpu/GlStreamRing.h"
 #include "platform/gpu/SourceAlphaIsOne.h"
@@ -112,6 +115,10 @@ public:
     // Draws the merged vertices waiting for GL.
     void FlushPending();
     void CountTextureUpload() { ++stats_.textureUploads; }
+    const GlProfile& Profile() const { return *profile_; }
+    // A buffer of at least `bytes` for reordering texels or vertices before GL takes them (the
+    // ES profile); reused, so it grows only until the largest upload has been seen.
+    uint8_t* Staging(size_t bytes);
     void ForgetShader(uint32_t id);
 
 private:
@@ -156,6 +163,9 @@ private:
     // Whether the next draw's program links (linked now if it is new; the context is current).
     bool ProgramLinks(const VertexTraits& traits);
     GLint UploadVertices(const uint8_t* data, size_t bytes, UINT stride);
+    // The ES profile reads D3DCOLOR attributes as R, G, B, A: the vertices with their colours'
+    // bytes swapped, in the staging buffer (the data itself elsewhere).
+    const uint8_t* VerticesForProfile(const uint8_t* data, size_t bytes, UINT stride);
     void DrawArrays(GLenum mode, GLint first, GLsizei count);
 
     // The Direct3D state as the application set it.
@@ -220,6 +230,10 @@ private:
     std::string shaderError_;     // why the latest shader creation failed
     bool shaders_ = false;
     bool shortcuts_ = true;
+    const GlProfile* profile_ = &DesktopGlProfile();
+    DWORD maxTextureSize_ = 8192;  // GL_MAX_TEXTURE_SIZE of the context
+    std::vector<uint8_t> staging_;
+    bool fillModeSaid_ = false;   // the ES profile's solid-only fill was said once
 
     D3DState d3d_;
     ShaderConstants constants_;

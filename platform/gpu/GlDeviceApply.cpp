@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/gpu/GlEnumTables.h"
@@ -33,8 +34,12 @@ void GlDevice::SetupAttributes(UINT stride) {
         case D3DDECLTYPE_FLOAT2: glVertexAttribPointer(l, 2, GL_FLOAT, GL_FALSE, GLsizei(stride), offset); break;
         case D3DDECLTYPE_FLOAT3: glVertexAttribPointer(l, 3, GL_FLOAT, GL_FALSE, GLsizei(stride), offset); break;
         case D3DDECLTYPE_FLOAT4: glVertexAttribPointer(l, 4, GL_FLOAT, GL_FALSE, GLsizei(stride), offset); break;
-        // D3DCOLOR is B, G, R, A in memory: GL reads it as such with the BGRA size.
-        case D3DDECLTYPE_D3DCOLOR: glVertexAttribPointer(l, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(stride), offset); break;
+        // D3DCOLOR is B, G, R, A in memory: GL reads it as such with the BGRA size. ES has no
+        // such size; its vertices arrive with the bytes swapped (VerticesForProfile).
+        case D3DDECLTYPE_D3DCOLOR:
+            glVertexAttribPointer(l, profile_->bgraAttributes ? GL_BGRA : 4, GL_UNSIGNED_BYTE, GL_TRUE,
+                                  GLsizei(stride), offset);
+            break;
         case D3DDECLTYPE_UBYTE4: glVertexAttribPointer(l, 4, GL_UNSIGNED_BYTE, GL_FALSE, GLsizei(stride), offset); break;
         case D3DDECLTYPE_UBYTE4N: glVertexAttribPointer(l, 4, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(stride), offset); break;
         case D3DDECLTYPE_SHORT2: glVertexAttribPointer(l, 2, GL_SHORT, GL_FALSE, GLsizei(stride), offset); break;
@@ -100,9 +105,9 @@ void GlDevice::ApplySamplers() {
     gl_.samplersDirty = false;
     for (int s = 0; s < 8; ++s) {
         const DWORD* states = d3d_.samplerStates[s];
-        SetSamplerParameters(samplers_[s], states);
+        SetSamplerParameters(samplers_[s], states, *profile_);
         // Its twin for textures a draw never minifies: the same states without mip filtering.
-        SetSamplerParameters(unmippedSamplers_[s], states);
+        SetSamplerParameters(unmippedSamplers_[s], states, *profile_);
         glSamplerParameteri(unmippedSamplers_[s], GL_TEXTURE_MIN_FILTER,
                             states[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
     }
@@ -131,7 +136,7 @@ void GlDevice::ApplyTargetAndViewport() {
     const D3DVIEWPORT9& vp = d3d_.viewport;
     glBindFramebuffer(GL_FRAMEBUFFER, d3d_.renderTarget->Framebuffer());
     glViewport(GLint(vp.X), GLint(vp.Y), GLsizei(vp.Width), GLsizei(vp.Height));
-    glDepthRange(vp.MinZ, vp.MaxZ);
+    DepthRangeValues(*profile_, vp.MinZ, vp.MaxZ);
 }
 
 void GlDevice::ApplyBlending() {
@@ -180,9 +185,13 @@ void GlDevice::ApplyRasterState() {
     const DWORD mask = rs[D3DRS_COLORWRITEENABLE];
     glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
                 mask & 8 ? GL_TRUE : GL_FALSE);
-    glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
-                                     : rs[D3DRS_FILLMODE] == D3DFILL_POINT   ? GL_POINT
-                                                                             : GL_FILL);
+    if (!profile_->polygonMode && rs[D3DRS_FILLMODE] != D3DFILL_SOLID && !fillModeSaid_) {
+        fillModeSaid_ = true;
+        std::fprintf(stderr, "GL device: %s has no wireframe or point fill; such draws are solid\n", profile_->name);
+    }
+    PolygonFillMode(*profile_, rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
+                               : rs[D3DRS_FILLMODE] == D3DFILL_POINT   ? GL_POINT
+                                                                       : GL_FILL);
 }
 
 GlProgram& GlDevice::UseProgram() {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/gpu/GlEnumTables.h"
+#include "platform/gpu/GlPixelOrder.h"
 #include "platform/gpu/GlShader.h"
 #include "platform/gpu/GlSurface.h"
 #include "platform/gpu/GlTexelSteps.h"
@@ -165,9 +166,23 @@ GLint GlDevice::UploadVertices(const uint8_t* data, size_t bytes, UINT stride) {
     if (moved) gl_.attributesDirty = true;  // the attributes point into the other buffer
     if (gl_.attributesDirty || stride != gl_.attributeStride || d3d_.declaration != gl_.attributeDeclaration)
         SetupAttributes(stride);
-    streams_.Write(offset, data, bytes);
+    streams_.Write(offset, VerticesForProfile(data, bytes, stride), bytes);
     ++stats_.bufferUploads;
     return GLint(offset / stride);
+}
+
+const uint8_t* GlDevice::VerticesForProfile(const uint8_t* data, size_t bytes, UINT stride) {
+    if (profile_->bgraAttributes || !d3d_.declaration) return data;
+    uint8_t* copy = nullptr;
+    for (const D3DVERTEXELEMENT9& e : d3d_.declaration->Elements()) {
+        if (e.Stream != 0 || e.Type != D3DDECLTYPE_D3DCOLOR || GlAttribLocation(e.Usage, e.UsageIndex) < 0) continue;
+        if (!copy) {
+            copy = Staging(bytes);
+            std::memcpy(copy, data, bytes);
+        }
+        SwapColourBytes(copy, bytes / stride, stride, e.Offset);
+    }
+    return copy ? copy : data;
 }
 
 }  // namespace wendry::gpu

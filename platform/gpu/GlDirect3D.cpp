@@ -53,12 +53,16 @@ HRESULT GlDirect3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) {
 
 HRESULT GlDirect3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) {
     if (!caps || adapter != 0 || type != D3DDEVTYPE_HAL) return D3DERR_INVALIDCALL;
-    FillDeviceCaps(*caps, GetWendryDeviceOptions().shaders && TranslatorAvailable());
+    FillDeviceCaps(*caps, GetWendryDeviceOptions().shaders && TranslatorAvailable(), DesktopGlProfile());
     return D3D_OK;
 }
 
-void FillDeviceCaps(D3DCAPS9& caps, bool shaders) {
+void FillDeviceCaps(D3DCAPS9& caps, bool shaders, const GlProfile& profile) {
     caps = D3DCAPS9{};
+    caps.TextureAddressCaps = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP |
+                              D3DPTADDRESSCAPS_INDEPENDENTUV |
+                              (profile.borderAddressing ? D3DPTADDRESSCAPS_BORDER : 0);
+    caps.RasterCaps = profile.lodBias ? D3DPRASTERCAPS_MIPMAPLODBIAS : 0;
     caps.DeviceType = D3DDEVTYPE_HAL;
     caps.PresentationIntervals = D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE;
     caps.MaxTextureWidth = caps.MaxTextureHeight = 8192;

@@ -86,7 +86,7 @@ GLenum AddressMode(DWORD mode) {
     }
 }
 
-void SetSamplerParameters(GLuint sampler, const DWORD* states) {
+void SetSamplerParameters(GLuint sampler, const DWORD* states, const GlProfile& profile) {
     const bool linearMin = states[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
     GLenum minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
     if (states[D3DSAMP_MIPFILTER] == D3DTEXF_POINT)
@@ -95,15 +95,24 @@ void SetSamplerParameters(GLuint sampler, const DWORD* states) {
         minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
     glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GLint(minFilter));
     glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, states[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GLint(AddressMode(states[D3DSAMP_ADDRESSU])));
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GLint(AddressMode(states[D3DSAMP_ADDRESSV])));
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, GLint(AddressMode(states[D3DSAMP_ADDRESSW])));
-    float border[4];
-    ColorToFloats(states[D3DSAMP_BORDERCOLOR], border);
-    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
-    float bias = 0;
-    std::memcpy(&bias, &states[D3DSAMP_MIPMAPLODBIAS], sizeof bias);
-    glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, std::isfinite(bias) ? std::clamp(bias, -16.0f, 16.0f) : 0.0f);
+    // BORDER never reaches an ES sampler (SetSamplerState refuses it); edge clamping stands in.
+    const auto wrap = [&](DWORD mode) {
+        const GLenum gl = AddressMode(mode);
+        return GLint(gl == GL_CLAMP_TO_BORDER && !profile.borderAddressing ? GL_CLAMP_TO_EDGE : gl);
+    };
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, wrap(states[D3DSAMP_ADDRESSU]));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, wrap(states[D3DSAMP_ADDRESSV]));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, wrap(states[D3DSAMP_ADDRESSW]));
+    if (profile.borderAddressing) {
+        float border[4];
+        ColorToFloats(states[D3DSAMP_BORDERCOLOR], border);
+        glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+    }
+    if (profile.lodBias) {
+        float bias = 0;
+        std::memcpy(&bias, &states[D3DSAMP_MIPMAPLODBIAS], sizeof bias);
+        glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, std::isfinite(bias) ? std::clamp(bias, -16.0f, 16.0f) : 0.0f);
+    }
     glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, float(std::min<DWORD>(states[D3DSAMP_MAXMIPLEVEL], 16)));
 }
 

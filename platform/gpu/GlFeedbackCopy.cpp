@@ -17,7 +17,9 @@ void GlFeedbackCopy::Copy(const GlTexture& target, int units) {
         if (!texture_) glGenTextures(1, &texture_);
         glBindTexture(GL_TEXTURE_2D, texture_);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glTexImage2D(GL_TEXTURE_2D, 0, target.HasAlpha() ? GL_RGBA8 : GL_RGB8, GLsizei(w), GLsizei(h), 0, GL_BGRA,
+        // No texels are given, but ES still wants a format that matches the storage.
+        const GLenum format = bgraUploads_ ? GL_BGRA : target.HasAlpha() ? GL_RGBA : GL_RGB;
+        glTexImage2D(GL_TEXTURE_2D, 0, target.HasAlpha() ? GL_RGBA8 : GL_RGB8, GLsizei(w), GLsizei(h), 0, format,
                      GL_UNSIGNED_BYTE, nullptr);
         width_ = w;
         height_ = h;

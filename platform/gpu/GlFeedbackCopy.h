@@ -16,8 +16,11 @@ public:
     void Copy(const GlTexture& target, int units);
     // Deletes the copy (the context must be current).
     void Destroy();
+    // Whether storage is made with GL_BGRA as its (unused) upload format: desktop only.
+    void SetBgraUploads(bool bgra) { bgraUploads_ = bgra; }
 
 private:
+    bool bgraUploads_ = true;
     GLuint texture_ = 0;
     unsigned width_ = 0, height_ = 0;
     bool alpha_ = false;

@@ -103,8 +103,8 @@ bool GlStageNeedsTexture(unsigned op, unsigned arg0, unsigned arg1, unsigned arg
     return NeedsTexture(op, arg0, arg1, arg2);
 }
 
-std::string GenerateFixedVertexShader() {
-    std::string s = "#version 330 core\n";
+std::string GenerateFixedVertexShader(shader::GlslDialect dialect) {
+    std::string s = shader::GlslPreamble(dialect);
     s += "in vec4 a_Position;\nin vec4 a_Color0;\nin vec4 a_Color1;\n";
     for (int i = 0; i < 8; ++i) s += "in vec4 a_Tex" + std::to_string(i) + ";\n";
     s += "uniform mat4 u_Transform;\nuniform vec4 u_PosFixup;\n";
@@ -117,8 +117,8 @@ std::string GenerateFixedVertexShader() {
     return s;
 }
 
-std::string GenerateFixedPixelShader(const GlPixelKey& key) {
-    std::string s = "#version 330 core\n";
+std::string GenerateFixedPixelShader(const GlPixelKey& key, shader::GlslDialect dialect) {
+    std::string s = shader::GlslPreamble(dialect);
     s += "in vec4 v_Color0;\nin vec4 v_Color1;\n";
     for (int i = 0; i < 8; ++i) s += "in vec4 v_Tex" + std::to_string(i) + ";\n";
     for (int i = 0; i < key.stageCount; ++i)

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/gpu/shader/ShaderTranslator.h"
+
 namespace wendry::gpu {
 
 struct GlStageKey {
@@ -52,8 +54,9 @@ struct GlPixelKeyHash {
 bool GlStageNeedsTexture(unsigned op, unsigned arg0, unsigned arg1, unsigned arg2);
 
 // Uniforms: u_Transform (mat4, the Direct3D row-vector matrix uploaded as is), u_PosFixup.
-std::string GenerateFixedVertexShader();
+std::string GenerateFixedVertexShader(shader::GlslDialect dialect = shader::GlslDialect::Glsl330);
 // Uniforms: s0..s7 (only stages with a texture), u_TFactor, u_StageConstant[8], u_AlphaRef.
-std::string GenerateFixedPixelShader(const GlPixelKey& key);
+std::string GenerateFixedPixelShader(const GlPixelKey& key,
+                                     shader::GlslDialect dialect = shader::GlslDialect::Glsl330);
 
 }  // namespace wendry::gpu

@@ -148,9 +148,15 @@ void GlProgramBinaryCache::SetFile(const std::string& path) {
 void GlProgramBinaryCache::Open() {
     if (opened_ || path_.empty()) return;
     opened_ = true;
+#ifdef __EMSCRIPTEN__
+    // WebGL has no program binaries (and its GL library no glGetProgramBinary to link).
+    supported_ = false;
+#else
+    // A driver without binary formats (an ES context may have none) runs without the cache.
     GLint formats = 0;
     glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
     supported_ = formats > 0;
+#endif
     if (!supported_) return;
     driver_ = DriverKey();
     std::vector<uint8_t> bytes;
@@ -186,9 +192,13 @@ bool GlProgramBinaryCache::Load(uint64_t vertexHash, uint64_t pixelHash, GLuint 
     if (!Enabled()) return false;
     GlProgramBinary* stored = Find(vertexHash, pixelHash);
     if (!stored) return false;
-    glProgramBinary(program, stored->format, stored->bytes.data(), GLsizei(stored->bytes.size()));
     GLint ok = GL_FALSE;
+#ifndef __EMSCRIPTEN__
+    glProgramBinary(program, stored->format, stored->bytes.data(), GLsizei(stored->bytes.size()));
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
+#else
+    (void)program;
+#endif
     if (ok) {
         ++loaded_;
         return true;
@@ -207,7 +217,9 @@ void GlProgramBinaryCache::Store(uint64_t vertexHash, uint64_t pixelHash, GLuint
     GlProgramBinary binary{vertexHash, pixelHash, 0, std::vector<uint8_t>(size_t(length))};
     GLsizei written = 0;
     GLenum format = 0;
+#ifndef __EMSCRIPTEN__
     glGetProgramBinary(program, length, &written, &format, binary.bytes.data());
+#endif
     if (written <= 0) return;
     binary.bytes.resize(size_t(written));
     binary.format = format;

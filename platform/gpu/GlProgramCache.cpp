@@ -7,6 +7,7 @@
 
 #include "platform/gpu/GlDriverChecks.h"
 #include "platform/gpu/GlProgramBinaryCache.h"
+#include "platform/gpu/GlProfile.h"
 #include "platform/gpu/GlShader.h"
 #include "platform/gpu/GlVertexDeclaration.h"
 #include "platform/gpu/GlVertexTextures.h"
@@ -58,10 +59,11 @@ bool GlProgramCache::Prepare(Stage& stage, bool always) {
     return stage.shader != 0;
 }
 
-bool GlProgramCache::Initialize() {
+bool GlProgramCache::Initialize(const GlProfile& profile) {
+    profile_ = &profile;
     GlProgramBinaryCache::Shared().Open();
     fixedVertex_.type = GL_VERTEX_SHADER;
-    fixedVertex_.source = GenerateFixedVertexShader();
+    fixedVertex_.source = GenerateFixedVertexShader(profile.glsl);
     fixedVertex_.hash = GlSourceHash(fixedVertex_.source);
     return Prepare(fixedVertex_, false);
 }
@@ -71,7 +73,7 @@ uint32_t GlProgramCache::FixedPixel(const GlPixelKey& key) {
     if (found != pixelIds_.end()) return found->second;
     Stage stage;
     stage.type = GL_FRAGMENT_SHADER;
-    stage.source = GenerateFixedPixelShader(key);
+    stage.source = GenerateFixedPixelShader(key, profile_->glsl);
     stage.hash = GlSourceHash(stage.source);
     const uint32_t id = Prepare(stage, false) ? NewShaderId() : 0;
     if (id) pixelShaders_[id] = std::move(stage);
@@ -163,8 +165,10 @@ GLuint GlProgramCache::Link(const GlShaderCode* vertex, GLuint vs, GLuint ps) {
             glBindAttribLocation(name, static_cast<GLuint>(GlAttribLocation(D3DDECLUSAGE_TEXCOORD, i)),
                                  ("a_Tex" + std::to_string(i)).c_str());
     }
-    for (GLuint i = 0; i < 4; ++i) glBindFragDataLocation(name, i, ("o_Color" + std::to_string(i)).c_str());
-    if (GlProgramBinaryCache::Shared().Enabled()) glProgramParameteri(name, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+    // GLSL ES places its outputs itself (translated shaders give each its location; a single
+    // output takes location 0); desktop GLSL 3.30 is told here.
+    BindFragmentOutputs(*profile_, name);
+    if (GlProgramBinaryCache::Shared().Enabled()) AskRetrievableBinary(name);
     glLinkProgram(name);
     if (!DriverChecks().linkStatus(name)) {
         char log[2048] = {};

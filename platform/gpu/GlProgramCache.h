@@ -16,6 +16,7 @@
 namespace wendry::gpu {
 
 struct GlShaderCode;
+struct GlProfile;
 
 struct GlProgram {
     GLuint name = 0;  // 0 when linking failed: draws with it fail
@@ -38,8 +39,9 @@ public:
     // Deletes every GL object (the context must be current); the cache can be used again.
     void Clear();
     // Compiles the fixed-function vertex program (unless the program cache knows it); false when
-    // the driver refuses it. Reads the program cache's file the first time.
-    bool Initialize();
+    // the driver refuses it. Reads the program cache's file the first time. Programs are
+    // generated and linked as the profile wants them (GlProfile.h).
+    bool Initialize(const GlProfile& profile);
     // The id of the fixed-function pixel variant for key, compiling it on first use (0 on failure).
     uint32_t FixedPixel(const GlPixelKey& key);
     // The program of a pair. vertex/pixel are null for the fixed-function stages.
@@ -63,6 +65,7 @@ private:
     // Binds the attributes and outputs and links; 0 (reported) when linking fails.
     GLuint Link(const GlShaderCode* vertex, GLuint vs, GLuint ps);
 
+    const GlProfile* profile_ = nullptr;
     Stage fixedVertex_;
     std::unordered_map<GlPixelKey, uint32_t, GlPixelKeyHash> pixelIds_;
     std::unordered_map<uint32_t, Stage> pixelShaders_;  // fixed-function pixel variants by id

@@ -15,9 +15,9 @@ namespace {
 
 // The stream as GLSL this device draws as Direct3D would: translated, of the stage asked for,
 // and not refused by GlShaderRefusal.
-bool Translate(shader::Stage stage, const shader::DecodedShader& decoded, shader::TranslatedShader& translated,
-               std::string& error) {
-    translated = shader::TranslateShader(decoded);
+bool Translate(shader::Stage stage, const shader::DecodedShader& decoded, shader::GlslDialect dialect,
+               shader::TranslatedShader& translated, std::string& error) {
+    translated = shader::TranslateShader(decoded, dialect);
     if (!translated.ok) {
         error = translated.error.empty() ? "the shader translator rejected the stream" : translated.error;
         return false;
@@ -52,11 +52,11 @@ GLuint CompileGlsl(shader::Stage stage, const std::string& source, std::string& 
 }  // namespace
 
 bool CompileShaderCode(shader::Stage stage, const DWORD* tokens, size_t count, uint32_t id, GlShaderCode& code,
-                       std::string& error) {
+                       std::string& error, shader::GlslDialect dialect) {
     // Decoded once for the translator and for the alpha analysis.
     const shader::DecodedShader decoded = shader::DecodeShader(tokens, count);
     shader::TranslatedShader translated;
-    if (!Translate(stage, decoded, translated, error)) return false;
+    if (!Translate(stage, decoded, dialect, translated, error)) return false;
     const bool pixel = stage == shader::Stage::Pixel;
     // A pixel shader carries the alpha test too (GlAlphaTest.h): Direct3D applies it after shaders.
     std::string source = pixel ? GlAddAlphaTest(GlRenamePixelUniforms(translated.glsl)) : translated.glsl;

@@ -31,7 +31,8 @@ struct GlShaderCode {
 // on-disk program cache saw compile on this driver is not compiled here (GlProgramBinaryCache.h). Pixel shaders
 // have their constant uniforms renamed (GlRenamePixelUniforms) so they can link with a vertex
 // shader that declares the same names.
+// `dialect` is the GLSL of the context's profile (GlProfile.h).
 bool CompileShaderCode(shader::Stage stage, const DWORD* tokens, size_t count, uint32_t id, GlShaderCode& code,
-                       std::string& error);
+                       std::string& error, shader::GlslDialect dialect = shader::GlslDialect::Glsl330);
 
 }  // namespace wendry::gpu

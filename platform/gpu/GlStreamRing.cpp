@@ -10,7 +10,11 @@ namespace {
 const GlStreamSync kGlSync = {
     [] { return glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0); },
     [](GLsync fence, GLbitfield flags, GLuint64 timeout) { return glClientWaitSync(fence, flags, timeout); },
+#ifdef __EMSCRIPTEN__
+    [] { return GLboolean(GL_FALSE); },  // never called: a browser build does not map
+#else
     [] { return glUnmapBuffer(GL_ARRAY_BUFFER); },
+#endif
     [] { glFinish(); },
 };
 const GlStreamSync* activeSync = &kGlSync;
@@ -37,7 +41,8 @@ void GlStreamRing::FinishAll() {
     }
 }
 
-void GlStreamRing::Initialize() {
+void GlStreamRing::Initialize(bool synchronisedWrites) {
+    synchronisedWrites_ = synchronisedWrites;
     Buffer& first = buffers_[0];
     glGenBuffers(1, &first.name);
     glBindBuffer(GL_ARRAY_BUFFER, first.name);
@@ -68,7 +73,10 @@ int GlStreamRing::NextBuffer() {
         switch (WaitFor(buffer.fence, 0, 0)) {
             case Wait::Passed: return i;
             case Wait::Busy: break;
-            case Wait::Failed: FinishAll(); return i;
+            case Wait::Failed:
+                // Synchronised writes are safe whatever the fence says.
+                if (!synchronisedWrites_) FinishAll();
+                return i;
         }
     }
     if (count_ < kMaxBuffers) {
@@ -85,6 +93,8 @@ int GlStreamRing::NextBuffer() {
     int oldest = current_ == 0 ? 1 : 0;
     for (int i = 0; i < count_; ++i)
         if (i != current_ && buffers_[i].retired < buffers_[oldest].retired) oldest = i;
+    // glBufferSubData waits (or copies) inside the driver as it must; nothing to wait for here.
+    if (synchronisedWrites_) return oldest;
     if (!buffers_[oldest].fence) {
         FinishAll();
         return oldest;
@@ -136,12 +146,16 @@ void GlStreamRing::Write(size_t offset, const void* data, size_t bytes) {
     // after its fence passed (or after glFinish), so no draw can still be reading it: no
     // synchronisation needed. An unmap that fails leaves the buffer's contents undefined; the
     // range is written again the synchronised way (earlier ranges are not drawn again).
-    void* target = glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(bytes),
-                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-    if (target) {
-        std::memcpy(target, data, bytes);
-        if (activeSync->unmap()) return;
+#ifndef __EMSCRIPTEN__
+    if (!synchronisedWrites_) {
+        void* target = glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(bytes),
+                                        GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+        if (target) {
+            std::memcpy(target, data, bytes);
+            if (activeSync->unmap()) return;
+        }
     }
+#endif
     glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(bytes), data);
 }
 

@@ -9,6 +9,11 @@
 // they cannot (no fence was made, or waiting on one failed) the ring waits for the whole GPU
 // (glFinish) before reusing a buffer; when an unmap reports the data lost, the range is written
 // again through glBufferSubData, which GL orders after the draws still reading the buffer.
+//
+// On the ES profile (GlProfile.h) every write goes through glBufferSubData, as WebGL has no
+// mapping, and fences are only polled (timeout 0, WebGL's longest): a buffer that is still busy
+// when all are taken is written all the same, because GL orders those writes after the draws
+// reading it. The fences then only steer the ring towards buffers the GPU is done with.
 #include "platform/gpu/GlApi.h"
 
 #include <cstddef>
@@ -30,8 +35,9 @@ public:
     static constexpr int kMaxBuffers = 4;
     static constexpr size_t kBufferBytes = 4u << 20;
 
-    // Creates the first buffer (the context must be current).
-    void Initialize();
+    // Creates the first buffer (the context must be current); `synchronisedWrites` (the ES
+    // profile) writes with glBufferSubData and never waits on a fence.
+    void Initialize(bool synchronisedWrites = false);
     // Deletes the buffers and fences (the context must be current).
     void Destroy();
     // Makes room for `bytes` at a multiple of `stride`, binds the buffer that will hold them to
@@ -58,6 +64,7 @@ private:
     void FinishAll();
 
     Buffer buffers_[kMaxBuffers];
+    bool synchronisedWrites_ = false;
     int count_ = 0;
     int current_ = 0;
     size_t position_ = 0;

@@ -7,6 +7,7 @@
 
 #include "platform/gpu/GlDevice.h"
 #include "platform/gpu/GlDriverChecks.h"
+#include "platform/gpu/GlPixelOrder.h"
 #include "platform/gpu/GlSurface.h"
 #include "platform/gpu/MipChain.h"
 
@@ -64,9 +65,11 @@ GlTexture* GlTexture::Create(GlDevice* device, UINT width, UINT height, UINT lev
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     ClearGlErrors();
     for (UINT l = 0; l < texture->glLevels_; ++l) {
+        // The copies are zeros so far, which read the same in any byte order and are long
+        // enough for R, G, B rows too.
         const void* data = l < texture->copies_.size() ? texture->copies_[l].data() : nullptr;
         glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), internal, static_cast<GLsizei>(texture->LevelWidth(l)),
-                     static_cast<GLsizei>(texture->LevelHeight(l)), 0, GL_BGRA, GL_UNSIGNED_BYTE, data);
+                     static_cast<GLsizei>(texture->LevelHeight(l)), 0, texture->UploadFormat(), GL_UNSIGNED_BYTE, data);
     }
     // Without storage every later upload and draw would silently do nothing.
     if (const GLenum error = DriverChecks().error(); error != GL_NO_ERROR) {
@@ -171,9 +174,7 @@ HRESULT GlTexture::UnlockRect(UINT level) {
     // Draws already queued must still see the old texels.
     device_->FlushPending();
     glBindTexture(GL_TEXTURE_2D, texture_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(LevelWidth(level)),
-                    static_cast<GLsizei>(LevelHeight(level)), GL_BGRA, GL_UNSIGNED_BYTE, copies_[level].data());
+    Upload(level, copies_[level].data());
     if (level == 0 && (usage_ & D3DUSAGE_AUTOGENMIPMAP) && glLevels_ > 1) UploadMipChain();
     if (HasAlpha()) {
         uint8_t alphas = 0xFF;
@@ -202,9 +203,8 @@ bool GlTexture::RestoreCopy(UINT level) {
     } catch (const std::bad_alloc&) {
         return false;
     }
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), GL_BGRA, GL_UNSIGNED_BYTE, copies_[level].data());
+    ReadTextureBgra(device_->Profile(), texture_, static_cast<GLint>(level), static_cast<GLsizei>(LevelWidth(level)),
+                    static_cast<GLsizei>(LevelHeight(level)), copies_[level].data());
     device_->InvalidateBindings();
     return true;
 }
@@ -215,10 +215,32 @@ void GlTexture::UploadMipChain() {
     MakeMipChain(copies_[0].data(), width_, height_, chain.data());
     const uint8_t* level = chain.data();
     for (UINT l = 1; l < glLevels_; ++l) {
-        glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), 0, 0, static_cast<GLsizei>(LevelWidth(l)),
-                        static_cast<GLsizei>(LevelHeight(l)), GL_BGRA, GL_UNSIGNED_BYTE, level);
+        Upload(l, level);
         level += size_t(LevelWidth(l)) * LevelHeight(l) * 4;
     }
+}
+
+GLenum GlTexture::UploadFormat() const {
+    if (device_->Profile().bgraTexels) return GL_BGRA;
+    return HasAlpha() ? GL_RGBA : GL_RGB;
+}
+
+void GlTexture::Upload(UINT level, const uint8_t* bgra) {
+    const GLsizei w = static_cast<GLsizei>(LevelWidth(level)), h = static_cast<GLsizei>(LevelHeight(level));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    const uint8_t* texels = bgra;
+    if (!device_->Profile().bgraTexels) {
+        // ES takes R, G, B, A, or R, G, B for the texture without alpha (its fourth byte is
+        // dropped here, as GL_RGB8 storage drops it on desktop).
+        const size_t count = size_t(w) * size_t(h);
+        uint8_t* converted = device_->Staging(HasAlpha() ? count * 4 : RgbRowsBytes(size_t(w), size_t(h)));
+        if (HasAlpha())
+            BgraToRgba(bgra, converted, count);
+        else
+            BgrxToRgbRows(bgra, converted, size_t(w), size_t(h));
+        texels = converted;
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, w, h, UploadFormat(), GL_UNSIGNED_BYTE, texels);
 }
 
 }  // namespace wendry::gpu

@@ -1,7 +1,7 @@
 #pragma once
 // A 2D texture of the GL device, kept in Direct3D orientation (row 0 = top row, v = 0 at the
 // top). Managed textures have a CPU copy of each level that LockRect hands out and UnlockRect
-// uploads (B, G, R, A bytes, uploaded as GL_BGRA); A8R8G8B8 ones free it after the upload and
+// uploads (B, G, R, A bytes, uploaded as GL_BGRA, or reordered for OpenGL ES); A8R8G8B8 ones free it after the upload and
 // read it back on the next lock. With D3DUSAGE_AUTOGENMIPMAP the mip chain is made again from
 // level 0 on the CPU (MipChain.h). Render-target textures live only on the GPU and carry the
 // framebuffer object that draws into them.
@@ -52,6 +52,11 @@ private:
     bool KeepsNoCopy() const;
     bool RestoreCopy(UINT level);
     void UploadMipChain();  // levels 1.. of an AUTOGENMIPMAP texture from copies_[0]
+    // The format texels are handed to GL in: GL_BGRA on desktop; on ES (which has no GL_BGRA)
+    // GL_RGBA, or GL_RGB for X8R8G8B8, reordered on the CPU by Upload.
+    GLenum UploadFormat() const;
+    // A level's B, G, R, A texels to GL (the texture bound).
+    void Upload(UINT level, const uint8_t* bgra);
 
     UINT width_ = 0, height_ = 0;
     UINT levels_ = 1;    // levels Direct3D shows (1 for AUTOGENMIPMAP)

@@ -12,7 +12,8 @@ int VertexSamplerIndex(DWORD sampler) {
     return int(sampler - D3DVERTEXTEXTURESAMPLER0);
 }
 
-void GlVertexTextures::Initialize() {
+void GlVertexTextures::Initialize(const GlProfile& profile) {
+    profile_ = &profile;
     glGenSamplers(kVertexSamplers, samplers_);
     ForgetBindings();
     statesDirty_ = true;
@@ -49,7 +50,7 @@ void GlVertexTextures::ForgetBindings() {
 
 void GlVertexTextures::Apply(const GlTexture* renderTarget, int& feedbackUnits) {
     if (statesDirty_) {
-        for (int n = 0; n < kVertexSamplers; ++n) SetSamplerParameters(samplers_[n], states_[n]);
+        for (int n = 0; n < kVertexSamplers; ++n) SetSamplerParameters(samplers_[n], states_[n], *profile_);
         statesDirty_ = false;
     }
     if (!samplersBound_) {

@@ -10,6 +10,7 @@
 namespace wendry::gpu {
 
 class GlTexture;
+struct GlProfile;
 
 // Pixel samplers use units 0-15, as a pixel shader's s<n> does; GL 3.3 guarantees 48 units in
 // all and 16 readable from a vertex shader, so 16-19 are always there.
@@ -25,8 +26,9 @@ public:
     GlVertexTextures(const GlVertexTextures&) = delete;
     GlVertexTextures& operator=(const GlVertexTextures&) = delete;
 
-    // GL objects are made and deleted with the device's context current.
-    void Initialize();
+    // GL objects are made and deleted with the device's context current; samplers are set as
+    // the profile has them (GlProfile.h).
+    void Initialize(const GlProfile& profile);
     void Destroy();  // also drops the texture bindings
 
     // Direct3D's defaults, as for the pixel samplers.
@@ -43,6 +45,7 @@ public:
     void ForgetBindings();
 
 private:
+    const GlProfile* profile_ = nullptr;
     GlTexture* textures_[kVertexSamplers] = {};
     DWORD states_[kVertexSamplers][12] = {};
     GLuint samplers_[kVertexSamplers] = {};

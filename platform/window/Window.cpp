@@ -1,10 +1,13 @@
-// The window over SDL2: video start-up, the OpenGL 3.3 core attributes the GPU device needs, a
-// fixed client size centred on the primary display, and the icon it is given.
+// The window over SDL2: video start-up, the OpenGL attributes the GPU device needs (3.3 core, or
+// ES 3.0 when asked), a fixed client size centred on the primary display, and the icon it is
+// given.
 #include "platform/window/Window.h"
 
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/base/Exception.h"
 
@@ -24,9 +27,15 @@ std::unique_ptr<Window> Window::Create(const Options& options) {
 
     // The attributes apply to windows created afterwards, so they go before SDL_CreateWindow.
     SDL_GL_ResetAttributes();
+    const char* profile = std::getenv("WENDRY_GL_PROFILE");
+    const bool esAsked = profile && std::strcmp(profile, "es") == 0;
+    const GlContext context = options.context != GlContext::Default ? options.context
+                              : esAsked                              ? GlContext::Es30
+                                                                     : GlContext::Desktop33;
+    const bool es = context == GlContext::Es30;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -58,6 +67,7 @@ std::unique_ptr<Window> Window::Create(const Options& options) {
     window->window_ = native;
     window->width_ = options.width;
     window->height_ = options.height;
+    window->context_ = context;
     return window;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The program's one window, over SDL2. Created OpenGL-capable (3.3 core attributes are set
-// before creation) so the GPU device can make its context on it. SDL types stay behind this
-// header: callers see only a forward declaration.
+// before creation, or OpenGL ES 3.0 ones when asked) so the GPU device can make its context on
+// it. SDL types stay behind this header: callers see only a forward declaration.
 //
 // The window has a caption, a minimise and a close box, no maximise box and no sizing border.
 // Its client area (not its outer frame) is centred on the primary display, also when it is larger
@@ -20,6 +20,13 @@ namespace wendry {
 
 class Window {
 public:
+    // The OpenGL context the GPU device makes on the window. Desktop OpenGL 3.3 core is the
+    // game's; OpenGL ES 3.0 is the browser's (WebGL 2), asked for natively to run the device's
+    // ES profile outside a browser. Default is desktop, or ES when the environment says
+    // WENDRY_GL_PROFILE=es (so that the whole game, or any test, can run on ES); the other two
+    // are what they say, whatever the environment.
+    enum class GlContext { Default, Desktop33, Es30 };
+
     struct Options {
         std::string caption = "Tirra Wendry";
         int width = 1024;   // client area, in points
@@ -29,6 +36,7 @@ public:
         const uint8_t* iconRgba = nullptr;
         int iconWidth = 0;
         int iconHeight = 0;
+        GlContext context = GlContext::Default;
     };
 
     // Throws Exception with a message when SDL's video or the window cannot be created.
@@ -38,6 +46,8 @@ public:
     Window& operator=(const Window&) = delete;
 
     SDL_Window* Native() const { return window_; }
+    // The context asked for: Desktop33 or Es30 (Default resolved).
+    GlContext Context() const { return context_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
     // The drawable can be larger than the size in points (HiDPI); present to this size.
@@ -63,6 +73,7 @@ private:
     SDL_Window* window_ = nullptr;
     int width_ = 0;
     int height_ = 0;
+    GlContext context_ = GlContext::Desktop33;
 };
 
 // The window handle the render device is created for.

@@ -114,12 +114,12 @@ cmp -s "$work/config.before" "$work/config.ini" || fail "the read-only config.in
 [ "$(stat -c %a "$work/config.ini")" = 444 ] || fail "the read-only config.ini lost its mode"
 chmod 0644 "$work/config.ini"
 
-# ---- No OpenGL 3.3: a clear message and exit status 1 --------------------------------------
+# ---- No OpenGL 3.3 (nor ES 3.0 under WENDRY_GL_PROFILE=es): a clear message, exit status 1 ----
 # The offscreen driver cannot show a message box, so the report is stderr alone (a box under
 # Xvfb would wait for a click).
 cp "$work/config.before" "$work/config.ini"
 status=0
-(cd "$work" && MESA_GL_VERSION_OVERRIDE=3.2 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+(cd "$work" && MESA_GL_VERSION_OVERRIDE=3.2 MESA_GLES_VERSION_OVERRIDE=2.0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
     timeout 30 ./wendry 2>"$work/stderr") || status=$?
 [ "$status" = 1 ] || fail "exit status $status without OpenGL 3.3"
 grep -q "OpenGL 3.3" "$work/stderr" || fail "no message about OpenGL 3.3"

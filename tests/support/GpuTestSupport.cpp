@@ -2,6 +2,8 @@
 // textures filled from a function, read-back of pixels.
 #include "tests/support/GpuTestSupport.h"
 
+#include <SDL.h>
+
 #include <cstring>
 
 namespace wendry::test {
@@ -15,9 +17,52 @@ GpuTestRender::GpuTestRender(const GpuTestOptions& options) {
     windowOptions.width = options.windowWidth;
     windowOptions.height = options.windowHeight;
     windowOptions.visible = false;
+    windowOptions.context = options.context;
     window = Window::Create(windowOptions);
     render.Initialize(window.get(), options.backBufferWidth, options.backBufferHeight);
     SetWendryDeviceOptions(D3DWENDRY_OPTIONS{});
+}
+
+bool EsContextAvailable(std::string* why) {
+    static const std::string reason = [] {
+        // The same attributes Window::Create sets for ES, on a window of our own, so that a
+        // machine without ES is told apart from a device that fails on an ES context.
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string("no video: ") + SDL_GetError();
+        // Whatever context was current is current again afterwards.
+        SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+        SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        std::string result;
+        SDL_Window* window = SDL_CreateWindow("es probe", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window) {
+            result = std::string("no window for OpenGL ES: ") + SDL_GetError();
+        } else {
+            SDL_GLContext context = SDL_GL_CreateContext(window);
+            if (!context) result = std::string("SDL made no OpenGL ES 3.0 context: ") + SDL_GetError();
+            else SDL_GL_DeleteContext(context);
+            SDL_DestroyWindow(window);
+        }
+        SDL_GL_ResetAttributes();
+        if (previousContext) SDL_GL_MakeCurrent(previousWindow, previousContext);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return result;
+    }();
+    if (why) *why = reason;
+    return reason.empty();
+}
+
+const char* ProfileName(Window::GlContext context) {
+    return context == Window::GlContext::Es30 ? "Es30" : context == Window::GlContext::Desktop33 ? "Desktop33" : "Default";
+}
+
+std::string ProfileUnavailable(Window::GlContext context) {
+    std::string why;
+    if (context == Window::GlContext::Es30 && !EsContextAvailable(&why))
+        return "skipped: the OpenGL ES 3.0 profile cannot run here (" + why + ")";
+    return {};
 }
 
 // Members go in reverse order: the device (and its GL context) before its window.

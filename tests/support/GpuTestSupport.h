@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/TirraRender.h"
@@ -25,7 +26,18 @@ struct GpuTestOptions {
     int backBufferWidth = 1024;
     int backBufferHeight = 768;
     bool shaders = true;  // false: a device that reports no shader support
+    // The context the device runs on: the desktop profile, or the ES 3.0 one (WebGL 2's);
+    // Default follows WENDRY_GL_PROFILE as the game does.
+    Window::GlContext context = Window::GlContext::Default;
 };
+
+// Whether SDL makes an OpenGL ES 3.0 context on this machine (asked once, on a hidden window of
+// its own); when it does not, `why` says what SDL said. Tests of the ES profile skip with it.
+bool EsContextAvailable(std::string* why = nullptr);
+// For suites run once per profile: the name of the profile in test names, and a skip message
+// when the profile cannot run here (empty when it can).
+const char* ProfileName(Window::GlContext context);
+std::string ProfileUnavailable(Window::GlContext context);
 
 class GpuTestRender {
 public:

@@ -1,4 +1,4 @@
-// GL 3.3 core harness for the shader translator tests (see ShaderGlHarness.h).
+// GL 3.3 core (or ES 3.0) harness for the shader translator tests (see ShaderGlHarness.h).
 #include "tests/support/ShaderGlHarness.h"
 
 #include <SDL.h>
@@ -11,14 +11,14 @@
 
 namespace wendry::test {
 
-ShaderGlHarness::ShaderGlHarness(int width, int height) : width_(width), height_(height) {
+ShaderGlHarness::ShaderGlHarness(int width, int height, bool es) : width_(width), height_(height), es_(es) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error_ = SDL_GetError();
         return;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_Window* w = SDL_CreateWindow("shader test", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!w) {
         error_ = SDL_GetError();
@@ -31,6 +31,10 @@ ShaderGlHarness::ShaderGlHarness(int width, int height) : width_(width), height_
         return;
     }
     context_ = ctx;
+    if (es && epoxy_is_desktop_gl()) {
+        error_ = "asked for OpenGL ES, got a desktop context";
+        return;
+    }
     glGenFramebuffers(1, &fbo_);
     glGenTextures(1, &colour_);
     glBindTexture(GL_TEXTURE_2D, colour_);
@@ -48,6 +52,7 @@ ShaderGlHarness::ShaderGlHarness(int width, int height) : width_(width), height_
 
 ShaderGlHarness::~ShaderGlHarness() {
     if (context_) {
+        SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_));
         glDeleteVertexArrays(1, &vao_);
         glDeleteTextures(1, &colour_);
         glDeleteFramebuffers(1, &fbo_);
@@ -128,12 +133,13 @@ void SetConstants(GLuint prog, const std::string& prefix, const std::map<unsigne
 
 std::vector<float> ShaderGlHarness::Render(const ShaderDraw& draw, std::string& error) {
     using shader::TranslateShader;
-    const auto vs = TranslateShader(draw.vs.data(), draw.vs.size());
+    const shader::GlslDialect dialect = es_ ? shader::GlslDialect::Essl300 : shader::GlslDialect::Glsl330;
+    const auto vs = TranslateShader(draw.vs.data(), draw.vs.size(), dialect);
     if (!vs.ok) {
         error = "vertex shader: " + vs.error;
         return {};
     }
-    const auto ps = TranslateShader(draw.ps.data(), draw.ps.size());
+    const auto ps = TranslateShader(draw.ps.data(), draw.ps.size(), dialect);
     if (!ps.ok) {
         error = "pixel shader: " + ps.error;
         return {};

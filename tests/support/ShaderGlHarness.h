@@ -1,5 +1,5 @@
 #pragma once
-// A bare GL 3.3 core context (SDL offscreen window) for testing the shader translator on the
+// A bare GL 3.3 core context, or an ES 3.0 one (SDL offscreen window) for testing the shader translator on the
 // real driver without the Direct3D device: compiles translated stages, links a vertex and a
 // pixel shader, draws one quad over a small float render target and reads the pixels back, so
 // results are exact floats rather than 8-bit colours.
@@ -35,7 +35,9 @@ struct ShaderDraw {
 
 class ShaderGlHarness {
 public:
-    ShaderGlHarness(int width = 4, int height = 4);
+    // `es`: an OpenGL ES 3.0 context, and the translator writing GLSL ES 3.00 for it (the float
+    // target then needs EXT_color_buffer_float, which Mesa has).
+    ShaderGlHarness(int width = 4, int height = 4, bool es = false);
     ~ShaderGlHarness();
     ShaderGlHarness(const ShaderGlHarness&) = delete;
     ShaderGlHarness& operator=(const ShaderGlHarness&) = delete;
@@ -59,6 +61,7 @@ private:
     bool ok_ = false;
     std::string error_;
     int width_, height_;
+    bool es_ = false;
     void* window_ = nullptr;
     void* context_ = nullptr;
     unsigned fbo_ = 0, colour_ = 0, vao_ = 0;

@@ -52,10 +52,11 @@ bool FixedVarying(const Semantic& s) {
 
 class Writer {
 public:
-    explicit Writer(const ShaderDescription& d) : d_(d), code_(d.decoded->code), vs_(d.vertex), sm3_(d.sm3) {}
+    Writer(const ShaderDescription& d, GlslDialect dialect)
+        : d_(d), code_(d.decoded->code), vs_(d.vertex), sm3_(d.sm3), dialect_(dialect) {}
 
     void Run(TranslatedShader& out) {
-        std::string g = "#version 330 core\n";
+        std::string g = GlslPreamble(dialect_);
         g += vs_ ? "// translated from vs_" : "// translated from ps_";
         g += sm3_ ? "3_0\n" : d_.extended ? "2_x\n" : "2_0\n";
         g += "uniform vec4 c[" + std::to_string(d_.constCount) + "];\n";
@@ -91,6 +92,7 @@ private:
     const ShaderDescription& d_;
     const std::vector<Instruction>& code_;
     const bool vs_, sm3_;
+    const GlslDialect dialect_;
 
     std::string body_;
     int indent_ = 1;
@@ -548,8 +550,8 @@ private:
 
 }  // namespace
 
-void WriteGlsl(const ShaderDescription& description, TranslatedShader& out) {
-    Writer w(description);
+void WriteGlsl(const ShaderDescription& description, GlslDialect dialect, TranslatedShader& out) {
+    Writer w(description, dialect);
     w.Run(out);
 }
 

@@ -9,11 +9,20 @@
 
 namespace wendry::shader {
 
-TranslatedShader TranslateShader(const uint32_t* tokens, size_t count) {
-    return TranslateShader(DecodeShader(tokens, count));
+const char* GlslPreamble(GlslDialect dialect) {
+    if (dialect == GlslDialect::Glsl330) return "#version 330 core\n";
+    // ES has no default float precision in fragment shaders and defaults to mediump integers
+    // and lowp samplers; highp everywhere computes as desktop GLSL does.
+    return "#version 300 es\n"
+           "precision highp float;\nprecision highp int;\n"
+           "precision highp sampler2D;\nprecision highp samplerCube;\nprecision highp sampler3D;\n";
 }
 
-TranslatedShader TranslateShader(const DecodedShader& d) {
+TranslatedShader TranslateShader(const uint32_t* tokens, size_t count, GlslDialect dialect) {
+    return TranslateShader(DecodeShader(tokens, count), dialect);
+}
+
+TranslatedShader TranslateShader(const DecodedShader& d, GlslDialect dialect) {
     TranslatedShader out;
     out.stage = d.stage;
     out.major = d.major;
@@ -25,7 +34,7 @@ TranslatedShader TranslateShader(const DecodedShader& d) {
     out.tokenCount = d.tokenCount;
     ShaderDescription description;
     if (!ValidateShader(d, description, out.error)) return out;
-    WriteGlsl(description, out);
+    WriteGlsl(description, dialect, out);
     out.ok = true;
     return out;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Direct3D 9 shader bytecode to GLSL 3.30: vs_2_0 / ps_2_0 token streams, vs_2_x / ps_2_x with
+// Direct3D 9 shader bytecode to GLSL 3.30 (or GLSL ES 3.00, GlslDialect): vs_2_0 / ps_2_0 token streams, vs_2_x / ps_2_x with
 // their comparing flow control and p0 predication, and vs_3_0 / ps_3_0 with their usage-linked
 // registers, relative addressing of vs_3_0 outputs and ps_3_0 inputs, and vertex texture fetch.
 // Shader model 1 streams are rejected. The work is split in ShaderBytecode.h (decoding),
@@ -44,6 +44,13 @@ namespace wendry::shader {
 enum class Stage : uint8_t { Vertex, Pixel };
 struct DecodedShader;
 
+// The GLSL written: 3.30 core for desktop OpenGL, ES 3.00 for OpenGL ES 3.0 and WebGL 2. The
+// code is the same in both; ES 3.00 gets its version line and default precisions (highp floats,
+// integers and samplers, so that both compute alike), which is all it needs of the code above.
+enum class GlslDialect : uint8_t { Glsl330, Essl300 };
+// The lines a shader of this dialect starts with: the version, and ES's precisions.
+const char* GlslPreamble(GlslDialect dialect);
+
 struct ShaderInput {
     uint8_t usage = 0;       // D3DDECLUSAGE_* value
     uint8_t usageIndex = 0;
@@ -64,8 +71,9 @@ struct TranslatedShader {
 };
 
 // Parses and validates a token stream of at most `count` 32-bit words; never reads beyond it.
-TranslatedShader TranslateShader(const uint32_t* tokens, size_t count);
+TranslatedShader TranslateShader(const uint32_t* tokens, size_t count,
+                                 GlslDialect dialect = GlslDialect::Glsl330);
 // The same from a stream already decoded (DecodeShader), for callers that also analyse it.
-TranslatedShader TranslateShader(const DecodedShader& decoded);
+TranslatedShader TranslateShader(const DecodedShader& decoded, GlslDialect dialect = GlslDialect::Glsl330);
 
 }  // namespace wendry::shader
