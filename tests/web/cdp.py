@@ -89,7 +89,7 @@ class SiteServer:
 class Browser:
     """Headless Chromium with one page attached. Events are kept in self.events (every one)."""
 
-    def __init__(self, timeout=30.0, width=1024, height=768):
+    def __init__(self, timeout=30.0, width=1024, height=768, extra_flags=()):
         if not os.access(CHROMIUM, os.X_OK):
             raise CdpError(f"missing {CHROMIUM} (Debian package chromium-headless-shell)")
         self.timeout = timeout
@@ -100,6 +100,7 @@ class Browser:
         self._next_id = 0
         self._replies = {}
         self.session = None
+        self.extra_flags = list(extra_flags)
         try:
             self._start(width, height)
         except BaseException:
@@ -109,7 +110,7 @@ class Browser:
     def _start(self, width, height):
         self.log = open(os.path.join(self.profile, "chromium.log"), "wb")
         self.proc = subprocess.Popen(
-            [CHROMIUM, *CHROMIUM_FLAGS, f"--user-data-dir={self.profile}",
+            [CHROMIUM, *CHROMIUM_FLAGS, *self.extra_flags, f"--user-data-dir={self.profile}",
              f"--window-size={width},{height}", "about:blank"],
             stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT,
             start_new_session=True)
