@@ -22,6 +22,7 @@ import argparse
 import gzip
 import json
 import os
+import signal
 import statistics
 import subprocess
 import sys
@@ -177,6 +178,8 @@ def main():
     parser.add_argument("--frames", type=int, default=60, help="native busy frames timed per mode")
     parser.add_argument("--timeout", type=float, default=180)
     args = parser.parse_args()
+    # A timeout's SIGTERM still closes the browser and removes its folders (the finally blocks).
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     site = os.path.abspath(args.site)
     if not os.path.isfile(os.path.join(site, "index.html")):
         fail(f"no index.html in {site} (scripts/build-web.sh builds the site)")

@@ -40,8 +40,9 @@ CHROMIUM_FLAGS = [
     "--disable-background-timer-throttling",
     "--disable-renderer-backgrounding",
     "--disable-backgrounding-occluded-windows",
-    # Sound may start without a user gesture in the browser, but the page's notice waits for one;
-    # no audio device is needed for that.
+    # Sound waits for the first key or click, as in a desktop browser (the page's notice says so);
+    # no audio device is needed.
+    "--autoplay-policy=user-gesture-required",
     "--mute-audio",
 ]
 
@@ -287,12 +288,14 @@ class Browser:
             try:
                 self.proc.wait(timeout=5)
             except subprocess.TimeoutExpired:
-                # The browser's own process group: its renderer, GPU and zygote children.
-                try:
-                    os.killpg(self.proc.pid, signal.SIGKILL)
-                except ProcessLookupError:
-                    pass
-                self.proc.wait(timeout=10)
+                pass
+            # The browser's own process group (its renderer, GPU and zygote children), in case
+            # any outlived it.
+            try:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            self.proc.wait(timeout=10)
             self.proc = None
         if getattr(self, "log", None):
             self.log.close()

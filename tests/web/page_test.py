@@ -24,6 +24,7 @@ ImageMagick (convert, compare).
 import argparse
 import os
 import shutil
+import signal
 import sys
 import tempfile
 import time
@@ -223,6 +224,8 @@ def main():
     parser.add_argument("--timeout", type=float, default=180,
                         help="seconds a page load may take (SwiftShader compiles slowly)")
     args = parser.parse_args()
+    # A timeout's SIGTERM still closes the browser and removes its folders (the finally blocks).
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     site = os.path.abspath(args.site)
     failures = args.failures or os.path.join(os.path.dirname(site), "web-test-failure")
     if not os.path.isfile(os.path.join(site, "index.html")):
