@@ -90,7 +90,7 @@ class SiteServer:
 class Browser:
     """Headless Chromium with one page attached. Events are kept in self.events (every one)."""
 
-    def __init__(self, timeout=30.0, width=1024, height=768, extra_flags=()):
+    def __init__(self, timeout=30.0, width=1280, height=1024, extra_flags=()):
         if not os.access(CHROMIUM, os.X_OK):
             raise CdpError(f"missing {CHROMIUM} (Debian package chromium-headless-shell)")
         self.timeout = timeout

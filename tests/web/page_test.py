@@ -6,7 +6,8 @@ protocol, the page served from 127.0.0.1:
     tests/e2e/attract.sh counts it on the desktop);
   * Space starts a game; holding Space (fire) while moving raises wendry_status's score and
     changes the picture; Escape pauses (screen "paused", another picture); Escape again returns
-    to the title;
+    to the title, and there ends the game as it quits on the desktop (body data-state "ended",
+    the files saved);
   * after a reload the high score is the last game's score (kept in IndexedDB): wendry_status's
     highScore, and /save/score.wdr's four bytes;
   * the download button gives a file that starts with the replay format's magic ("WDJ" 0x1A);
@@ -66,7 +67,7 @@ class PageTest:
         new = errors[self.allowed_errors:]
         bad = [e for e in new if not (allow and allow(e))]
         self.allowed_errors = len(errors)
-        check(not bad, f"{self.step}: the console shows errors:\n  " + "\n  ".join(bad))
+        check(not bad, "the console shows errors:\n  " + "\n  ".join(bad))
 
     def load(self, what):
         """Waits for the page's first frame (body data-state "running")."""
@@ -136,6 +137,15 @@ class PageTest:
         self.no_new_errors()
 
         self.step = "pause"
+        s = status(b)
+        if s["screen"] == "gameover":  # the ship was lost: Escape leaves, a new game pauses
+            high_before = max(high_before, s["score"])
+            press(b, "escape")
+            wait_status(b, lambda s: s["screen"] == "title", 10, "the title after Escape at game over")
+            press(b, "space")
+            wait_status(b, lambda s: s["screen"] == "game", 20, "a second game")
+            b.pump(0.5)
+            second = self.shot("playing2")
         press(b, "escape")
         paused_status = wait_status(b, lambda s: s["screen"] == "paused", 10,
                                     "the pause after Escape in a game")
@@ -150,10 +160,15 @@ class PageTest:
         self.no_new_errors()
 
         # ---- the high score kept through a reload ---------------------------------------
+        # Escape on the title ends the game as it quits on the desktop: the high score and the
+        # settings are saved, and copied to IndexedDB (asynchronously: the page says when done).
+        self.step = "quit"
+        press(b, "escape")
+        b.wait_for("document.body.dataset.state === 'ended' &&"
+                   " !(Module.wendrySaving && Module.wendrySaving())", 30,
+                   "the game's end after Escape on the title (body data-state 'ended')")
+        self.no_new_errors()
         self.step = "reload"
-        # The game saves at the end of a game and when the page goes away; give its copy to
-        # IndexedDB (asynchronous) a moment either way.
-        b.pump(1.0)
         b.reload()
         b.pump(0.5)
         self.load("reload")

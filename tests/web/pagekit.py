@@ -99,7 +99,9 @@ def write_save(browser, name, data):
     browser.evaluate(
         f"new Promise((resolve, reject) => {{ const fs = {FS};"
         f" fs.writeFile('/save/{name}', new Uint8Array({json.dumps(list(data))}));"
-        " fs.syncfs(false, (e) => e ? reject(e) : resolve(true)); })")
+        " const done = (e) => e ? reject(e) : resolve(true);"
+        # The game's own copy to IndexedDB, when it has one, so that two never run at once.
+        " if (Module.wendrySaveFiles) Module.wendrySaveFiles(done); else fs.syncfs(false, done); })")
 
 
 def visible(browser, selector):
