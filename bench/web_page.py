@@ -146,7 +146,11 @@ def frame_run(url, timeout, seconds):
         if pagekit.status(b)["screen"] == "logo":
             pagekit.press(b, "space")
         pagekit.wait_status(b, lambda s: s["screen"] == "title", 60, "the title screen")
-        config = bytes(pagekit.read_save(b, "config.ini") or []).decode("utf-8", "replace")
+        # The player's settings, first made from the shipped ones.
+        config = b.evaluate("(() => { const fs = window.FS || Module.FS;"
+                            " for (const p of ['/save/config.ini', '/game/config.ini'])"
+                            " try { return new TextDecoder().decode(fs.readFile(p)); } catch (e) {}"
+                            " return ''; })()")
         post = "postEffects=0" not in config.replace(" ", "")
         pagekit.press(b, "space")
         pagekit.wait_status(b, lambda s: s["screen"] == "game", 20, "a game")

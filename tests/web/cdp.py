@@ -140,6 +140,9 @@ class Browser:
             self.call(f"{domain}.enable")
         self.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
                   deviceScaleFactor=1, mobile=False)
+        # The page keeps the focus throughout, as a window in front does: the game pauses a
+        # game in play when its page loses it.
+        self.call("Emulation.setFocusEmulationEnabled", enabled=True)
 
     def chromium_log(self):
         try:
