@@ -70,9 +70,24 @@ class PageTest:
         check(not bad, "the console shows errors:\n  " + "\n  ".join(bad))
 
     def load(self, what):
-        """Waits for the page's first frame (body data-state "running")."""
-        self.b.wait_for("document.body && document.body.dataset.state === 'running'",
-                        self.timeout, f"{what}: the page's first frame (body data-state 'running')")
+        """Waits for the page's first frame (body data-state "running"); a page that fails or
+        throws on the way fails at once, with its errors."""
+        deadline = time.monotonic() + self.timeout
+        seen = len(self.b.errors())
+        while True:
+            try:
+                state = self.b.evaluate("document.body ? document.body.dataset.state : ''")
+            except CdpError:  # between two documents
+                state = ""
+            if state == "running":
+                return
+            errors = self.b.errors()[seen:]
+            check(state != "failed" and not errors,
+                  f"the page stopped before its first frame (body data-state {state!r}):\n  "
+                  + "\n  ".join(errors[:5] or [repr(text_of(self.b, "#message"))]))
+            check(time.monotonic() < deadline,
+                  f"the page's first frame (body data-state 'running'): not within {self.timeout:.0f} s")
+            self.b.pump(0.2)
 
     def run(self):
         b = self.b
