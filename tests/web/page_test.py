@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The web page end to end, in headless Chromium (WebGL 2 on SwiftShader) over the DevTools
 protocol, the page served from 127.0.0.1:
-  * the sound notice shows until the first key, and hides after it;
+  * the sound notice shows until the first key while the sound waits for one (hidden when the
+    browser lets the sound start at once), and is hidden after it;
   * the title screen shows its red heading (counted on a screenshot of the canvas, as
     tests/e2e/attract.sh counts it on the desktop);
   * Space starts a game; holding Space (fire) while moving raises wendry_status's score and
@@ -101,7 +102,14 @@ class PageTest:
         self.step = "first load"
         b.navigate(self.url)
         self.load("first load")
-        check(visible(b, "#sound-notice"), "the sound notice is not shown before the first key")
+        # The notice stands while the page's sound waits for a gesture; a browser that lets
+        # pages play at once (headless Chromium here, whatever its autoplay flag) needs none.
+        audio = b.evaluate("(() => { const s = Module.SDL2; return s && s.audioContext ?"
+                           " s.audioContext.state : 'none'; })()")
+        notice = visible(b, "#sound-notice")
+        check(notice == (audio == "suspended"),
+              f"the sound notice is {'shown' if notice else 'hidden'} with the sound {audio}")
+        self.say(f"sound notice {'shown' if notice else 'hidden'} before the first key (sound {audio})")
         check(not visible(b, "#no-webgl"), "#no-webgl is shown although the browser has WebGL 2")
         # Shift does nothing in the game: the logos give way to the title by themselves (a Space
         # there could race that change and start a game).
