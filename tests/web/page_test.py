@@ -107,7 +107,7 @@ class PageTest:
         audio = b.evaluate("(() => { const s = Module.SDL2; return s && s.audioContext ?"
                            " s.audioContext.state : 'none'; })()")
         notice = visible(b, "#sound-notice")
-        check(notice == (audio == "suspended"),
+        check(notice == (audio != "running"),
               f"the sound notice is {'shown' if notice else 'hidden'} with the sound {audio}")
         self.say(f"sound notice {'shown' if notice else 'hidden'} before the first key (sound {audio})")
         check(not visible(b, "#no-webgl"), "#no-webgl is shown although the browser has WebGL 2")
