@@ -12,6 +12,13 @@ cmake -S . -B build -G Ninja -DWENDRY_TESTS=ON -DWENDRY_BENCH=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 900
 
+# The browser build (Emscripten) and its page in headless Chromium. WENDRY_WEB=0 leaves it out.
+if [ "${WENDRY_WEB:-1}" != 0 ]; then
+    wendry_install_packages "${WENDRY_WEB_TEST_PACKAGES[@]}"
+    scripts/build-web.sh
+    timeout 1200 tests/web/page_test.py --site build-web/site
+fi
+
 # The Windows game, cross-built with MinGW-w64, its suites and its packages under Wine on a
 # private Xvfb (the end-to-end scripts start their own). WENDRY_WINDOWS=0 leaves it out.
 if [ "${WENDRY_WINDOWS:-1}" != 0 ]; then

@@ -30,6 +30,12 @@ WENDRY_TEST_PACKAGES=(
     clang libclang-rt-14-dev python3
     dpkg-dev file lintian desktop-file-utils appstream shared-mime-info libxml2-utils
 )
+# The browser test of the web page and its benchmarks (tests/web/, bench/web_page.py): Debian's
+# headless Chromium, driven over the DevTools protocol from Debian's Python with its WebSocket
+# client; ImageMagick (above) counts the pixels.
+WENDRY_WEB_TEST_PACKAGES=(
+    chromium-headless-shell python3-websocket python3 imagemagick
+)
 # The Windows cross build: MinGW-w64 (POSIX threads), MinGW's zlib, what
 # scripts/build-windows-deps.sh needs to build the other libraries from Debian's source packages,
 # NSIS for the installer (CPack writes the zip itself), and Wine and unzip for the tests.
