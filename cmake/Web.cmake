@@ -56,14 +56,15 @@ function(wendry_web_game target)
     set(web "${PROJECT_SOURCE_DIR}/web")
     set(site "${CMAKE_BINARY_DIR}/site")
     set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${site}")
-    target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/app/PageStatusWeb.cpp")
+    target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/app/PageStatusWeb.cpp"
+                                     "${PROJECT_SOURCE_DIR}/app/PageHideWeb.cpp")
     target_link_options(${target} PRIVATE
         -O2
         -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
         -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
         -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1
         -lidbfs.js
-        -sEXPORTED_FUNCTIONS=_main,_wendry_status
+        -sEXPORTED_FUNCTIONS=_main,_wendry_status,_wendry_keep_files
         -sEXPORTED_RUNTIME_METHODS=ccall,FS
         "SHELL:--pre-js ${web}/pre.js"
         "SHELL:--js-library ${web}/library.js" -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=wendry_sdl_runtime

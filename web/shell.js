@@ -117,8 +117,14 @@
 
   // A hidden tab stops the animation frames; the game hears it as a lost focus, as a desktop
   // window that loses the focus, so a game in play pauses (SDL reports a blur of the window).
+  // A hidden page may be closed next without the game quitting: it writes what quitting would
+  // (the high score, the settings) and they are copied to IndexedDB.
+  Module.wendryPageHidden = function () {
+    window.dispatchEvent(new FocusEvent('blur'));
+    if (Module.calledRun && document.body.dataset.state === 'running') Module.ccall('wendry_keep_files', null);
+  };
   document.addEventListener('visibilitychange', function () {
-    if (document.hidden) window.dispatchEvent(new FocusEvent('blur'));
+    if (document.hidden) Module.wendryPageHidden();
   });
 
   // The last replay, as the desktop game writes it (wendry --replay plays it).

@@ -9,6 +9,7 @@ protocol, the page served from 127.0.0.1:
     changes the picture; Escape pauses (screen "paused", another picture); Escape again returns
     to the title, and there ends the game as it quits on the desktop (body data-state "ended",
     the files saved);
+  * hiding the page (it may be closed next) writes the high score and the settings;
   * after a reload the high score is the last game's score (kept in IndexedDB): wendry_status's
     highScore, and /save/score.wdr's four bytes;
   * the download button gives a file that starts with the replay format's magic ("WDJ" 0x1A);
@@ -177,6 +178,21 @@ class PageTest:
         paused = self.shot("paused")
         check(differing_pixels(second, paused) > 500, "the pause looks like the game in play")
         self.say(f"pause: score {last_score}")
+
+        # ---- a hidden page writes what quitting would ------------------------------------
+        # The tab may be closed next without the game quitting: the high score is on file.
+        self.step = "hidden page"
+        b.evaluate("Module.wendryPageHidden(), true")
+        b.wait_for("!(Module.wendrySaving && Module.wendrySaving())", 20,
+                   "the copy to IndexedDB after the page was hidden")
+        stored = read_save(b, "score.wdr")
+        value = sum(byte << (8 * i) for i, byte in enumerate(stored)) if stored and len(stored) == 4 else None
+        check(value == max(high_before, last_score),
+              f"/save/score.wdr holds {stored} after the page was hidden, not {max(high_before, last_score)}")
+        check(read_save(b, "config.ini") is not None, "no /save/config.ini after the page was hidden")
+        check(status(b)["screen"] == "paused", "hiding the page changed the game's screen")
+        self.say(f"hidden page: /save/score.wdr {stored}, config.ini written")
+        self.no_new_errors()
         press(b, "escape")
         wait_status(b, lambda s: s["screen"] == "title", 10, "the title after Escape in the pause")
         expected_high = max(high_before, last_score)
