@@ -118,13 +118,18 @@
   // A hidden tab stops the animation frames; the game hears it as a lost focus, as a desktop
   // window that loses the focus, so a game in play pauses (SDL reports a blur of the window).
   // A hidden page may be closed next without the game quitting: it writes what quitting would
-  // (the high score, the settings) and they are copied to IndexedDB.
-  Module.wendryPageHidden = function () {
-    window.dispatchEvent(new FocusEvent('blur'));
+  // (the high score, the settings) and they are copied to IndexedDB. Shown again, the page gives
+  // the focus back when it has it, so the game does not wait for a focus that was never lost.
+  Module.wendryKeepFiles = function () {
     if (Module.calledRun && document.body.dataset.state === 'running') Module.ccall('wendry_keep_files', null);
   };
   document.addEventListener('visibilitychange', function () {
-    if (document.hidden) Module.wendryPageHidden();
+    if (document.hidden) {
+      window.dispatchEvent(new FocusEvent('blur'));
+      Module.wendryKeepFiles();
+    } else if (document.hasFocus()) {
+      window.dispatchEvent(new FocusEvent('focus'));
+    }
   });
 
   // The last replay, as the desktop game writes it (wendry --replay plays it).

@@ -180,9 +180,10 @@ class PageTest:
         self.say(f"pause: score {last_score}")
 
         # ---- a hidden page writes what quitting would ------------------------------------
-        # The tab may be closed next without the game quitting: the high score is on file.
+        # The tab may be closed next without the game quitting: what the page calls when it is
+        # hidden puts the high score on file (the focus stays: headless pages are never hidden).
         self.step = "hidden page"
-        b.evaluate("Module.wendryPageHidden(), true")
+        b.evaluate("Module.wendryKeepFiles(), true")
         b.wait_for("!(Module.wendrySaving && Module.wendrySaving())", 20,
                    "the copy to IndexedDB after the page was hidden")
         stored = read_save(b, "score.wdr")
