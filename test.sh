@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
-# Builds everything (game, tools, tests, benchmarks) and runs every test; exits non-zero on any
-# failure. Then the same for the Windows build under Wine (WENDRY_WINDOWS=0 skips it). With
-# clang installed it also builds the fuzz targets and runs each one briefly.
+# Builds everything (game, tools, tests, benchmarks) with AddressSanitizer and UBSan and runs
+# every test; exits non-zero on any failure or sanitizer report. The audio threads once more under
+# ThreadSanitizer, the browser build in headless Chromium (WENDRY_WEB=0 skips it), the Windows
+# build under Wine (WENDRY_WINDOWS=0 skips it), and with clang installed the fuzz targets, each
+# run briefly.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 wendry_install_packages "${WENDRY_BUILD_PACKAGES[@]}" "${WENDRY_TEST_PACKAGES[@]}" "${WENDRY_WINDOWS_PACKAGES[@]}"
 
 jobs=$(nproc)
-cmake -S . -B build -G Ninja -DWENDRY_TESTS=ON -DWENDRY_BENCH=ON
+# The Linux suites, the end-to-end scripts and the demos run on a build with AddressSanitizer and
+# UBSan: any report fails the test it comes from (cmake/SanitizerEnvironment.cmake).
+cmake -S . -B build -G Ninja -DWENDRY_TESTS=ON -DWENDRY_BENCH=ON -DWENDRY_SANITIZE=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 900
+
+# The suites whose code runs threads of its own (the audio device, the mixer, the music stream)
+# once more under ThreadSanitizer, in a build of their own that holds little else.
+cmake -S . -B build-tsan -G Ninja -DWENDRY_TESTS=ON -DWENDRY_BENCH=OFF -DWENDRY_SANITIZE=thread
+cmake --build build-tsan -j "$jobs" --target thread_suites
+ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 900
 
 # The browser build (Emscripten) and its page in headless Chromium. WENDRY_WEB=0 leaves it out.
 if [ "${WENDRY_WEB:-1}" != 0 ]; then

@@ -1,32 +1,12 @@
 // The frame loop allocates nothing: a frame of sprites through TTirraRender and the GL device
 // (batching, merging, uploads, state changes, presenting) makes no C++ heap allocation once the
 // first frame has compiled its programs. Counted by replacing the global operator new in this
-// test program.
+// test program (tests/support/CountingNew.h).
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "engine/TirraTexture.h"
+#include "tests/support/CountingNew.h"
 #include "tests/support/GpuTestSupport.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// A plain malloc/free replacement; GCC's mismatch warning does not apply to it.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace wendry {
 namespace {
@@ -61,10 +41,10 @@ TEST(GpuAllocation, AFrameOfSpritesAllocatesNothing) {
             gpu.render.EndRender();
         };
         frame();  // compiles and links what the frame needs
-        const long before = g_allocations.load();
+        const uint64_t before = g_allocations.load();
         frame();
         frame();
-        EXPECT_EQ(g_allocations.load() - before, 0);
+        EXPECT_EQ(g_allocations.load() - before, 0u);
         for (uint8_t s = 0; s < 8; ++s) gpu.render.SetTexture(s, nullptr);
     }
 }

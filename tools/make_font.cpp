@@ -95,7 +95,8 @@ std::vector<uint8_t> EncodeBmp32(const std::vector<uint8_t>& alpha) {
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) Fail("cannot create " + path);
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    // fwrite may not be handed the null pointer of an empty vector, even for no bytes.
+    const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     if (std::fclose(f) != 0 || !ok) Fail("cannot write " + path);
 }
 

@@ -71,8 +71,10 @@ uint32_t Colour(const std::string& text) {
 std::pair<unsigned, std::string> Indexed(const std::string& text) {
     const size_t eq = text.find('=');
     if (eq == std::string::npos || eq == 0) Bad("expected N=... in '" + text + "'");
+    // The number's text must outlive the parse: end points into it.
+    const std::string number = text.substr(0, eq);
     char* end = nullptr;
-    const unsigned long n = std::strtoul(text.substr(0, eq).c_str(), &end, 10);
+    const unsigned long n = std::strtoul(number.c_str(), &end, 10);
     if (*end || n > 255) Bad("bad register number in '" + text + "'");
     return {static_cast<unsigned>(n), text.substr(eq + 1)};
 }
