@@ -188,6 +188,8 @@ int Preview(const std::vector<Effect>& effects, const std::string& name, const s
     if (!effect) Fail("no effect named " + name);
 
     const int panel = 256;
+    // Headless, asked for by name: the window refuses a driver that shows nothing unless it was.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     Window::Options options;
     options.visible = false;
     options.width = 1024;
