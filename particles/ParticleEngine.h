@@ -40,9 +40,10 @@ inline constexpr size_t kLiveParticleBudget = 16384;
 // The largest drawing scale of a particle, either way (a negative one draws mirrored, as large):
 // Size and SizeMax in 1/256 of the 32-pixel sheet frame, so 1024 is four frames, 128 pixels
 // across. The game's own effects reach 352 (44 pixels). The time a sprite takes to draw grows
-// with its area: at 128 pixels a trail's few hundred live particles still draw within a frame
-// on a software rasteriser, while a damaged Size of 262144 makes each one cover the screen and
-// a frame take seconds. An effect whose drawn records could be larger is refused at load.
+// with its area: a bullet trail's 360 live particles (LiveParticlesAsked) at 128 pixels cover
+// about 6 million pixels, twice what the blue burst at its own sizes can, while a damaged Size of
+// 262144 makes each one cover the whole screen and a frame take seconds on a software
+// rasteriser. An effect whose drawn records could be larger is refused at load.
 inline constexpr int32_t kMaxParticleSize = 1024;
 
 struct TEmitterSlot {
