@@ -83,7 +83,8 @@ TEST(Window, WithoutADisplayOnlyAnOffscreenDriverAskedForByNameServes) {
         {"x11", "Cannot start the video system"},
     };
     ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "each case needs SDL to pick its driver afresh";
-    const ScopedVariable display("DISPLAY", ":5999");  // no such X server
+    // No display at all (tests/e2e/no_display.sh also names one no server answers).
+    const ScopedVariable display("DISPLAY", nullptr);
     const ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.driver ? c.driver : "no SDL_VIDEODRIVER");
