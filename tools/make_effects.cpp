@@ -157,6 +157,13 @@ int Write(const std::vector<Effect>& effects, const std::string& dir, bool check
     for (const Effect& e : effects) {
         const std::string path = dir + "/" + e.name + ".pee";
         const std::vector<uint8_t> bytes = Encode(e);
+        // Never write an effect the game would refuse at start-up (its live-particle budget, its
+        // largest particle): the engine's own load says so, naming the field.
+        try {
+            TParticleEngine(nullptr, nullptr).LoadEffect(bytes.data(), bytes.size(), "[" + e.name + "]");
+        } catch (const FileError& error) {
+            Fail(std::string(error.what()));
+        }
         if (check) {
             std::vector<uint8_t> existing;
             try {
