@@ -1,6 +1,6 @@
-// The window over SDL2: video start-up, the OpenGL attributes the GPU device needs (3.3 core, or
-// ES 3.0 when asked), a fixed client size centred on the primary display, and the icon it is
-// given.
+// The window over SDL2: video start-up (refusing a driver that shows nothing unless it was asked
+// for), the OpenGL attributes the GPU device needs (3.3 core, or ES 3.0 when asked), a fixed
+// client size centred on the primary display, and the icon it is given.
 #include "platform/window/Window.h"
 
 #include <SDL.h>
