@@ -1,10 +1,11 @@
 // Program entry: read the command line, find the game's files (or verify a replay without a
-// window, and stop there), seed the random generator, read the settings, record the run into
-// last.wdj and list attract mode's demos (or play back the file given with --replay), run the
-// application window until it closes (its frames driven by the platform's frame loop), free it (which releases every resource and writes the
-// high score and the settings back). An error that reaches this level, or one collected during shutdown, is shown in a
-// message box and on stderr; the exit status is then 1. A bad command line prints the usage
-// line and exits with status 2, without a window.
+// window, and stop there), make sure there is a display to show the game on, seed the random
+// generator, read the settings, record the run into last.wdj and list attract mode's demos (or
+// play back the file given with --replay), run the application window until it closes (its
+// frames driven by the platform's frame loop), free it (which releases every resource and writes
+// the high score and the settings back). An error that reaches this level, or one collected
+// during shutdown, is shown in a message box and on stderr; the exit status is then 1. A bad
+// command line prints the usage line and exits with status 2, without a window.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -25,6 +26,7 @@
 #include "platform/gpu/D3D9.h"
 #include "platform/window/ErrorReport.h"
 #include "platform/window/FrameLoop.h"
+#include "platform/window/Window.h"
 
 namespace {
 
@@ -74,6 +76,9 @@ int main(int argc, char** argv) {
         const GamePaths paths = LocateGamePaths(CurrentPathEnvironment());
         SetGameFolder(Utf8Path(paths.GameFolder));
         if (commandLine.VerifyFile) return VerifyReplay(*commandLine.VerifyFile);
+        // Before anything is written (the settings made from the installed default, the run's
+        // lock, the recordings, the high score): a start with nowhere to show the game fails here.
+        Window::StartVideo();
         PrepareGameFiles(paths);
         SettingsFileName = Utf8Path(paths.ConfigFile);
         HighScoreFileName = Utf8Path(paths.ScoreFile);

@@ -1,8 +1,9 @@
 // Fuzz target for the particle effect reader and everything the engine does with the records it
 // reads: any 528 bytes must load or be refused with FileError, and starting, advancing, moving,
 // stopping and killing emitters of that effect must neither crash nor read outside a record. The
-// engine runs with the game's own live-particle budget. No render device: drawing is covered by
-// the tests on the GL device.
+// engine runs with the game's own live-particle budget, and no record it would draw may be
+// larger than kMaxParticleSize. No render device: drawing is covered by the tests on the GL
+// device.
 #include <cstddef>
 #include <cstdint>
 
@@ -29,6 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const double delta = i < steps ? (int(steer[i]) - 64) / 1000.0 : 1.0 / 60.0;
         engine.MoveEffect(looping, 512 + double(i), 384 - double(i));
         engine.Update(delta);
+        for (const TParticle* record : engine.Particles)
+            if (record->Kind == pkParticle && (record->Size > kMaxParticleSize || record->Size < -kMaxParticleSize))
+                __builtin_trap();  // LoadEffect let through a record too large to draw in a frame
         if (i == 4) engine.StopEffect(once);
     }
     engine.StopEffect(looping);

@@ -44,6 +44,16 @@ uint32_t ChannelByte(float value) { return uint32_t(ClampChannel(value)); }
 
 double FiniteOrZero(double value) { return std::isfinite(value) ? value : 0.0; }
 
+void CheckDrawnSize(const std::string& Name, const char* Field, int32_t Value) {
+    if (Value >= -kMaxParticleSize && Value <= kMaxParticleSize) return;
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "%s is %d; a particle may be drawn at most %d (1/256 of a sheet frame) either way, "
+                  "so that a frame of them still draws in time (a damaged Size?)",
+                  Field, int(Value), int(kMaxParticleSize));
+    throw FileError(Name, text);
+}
+
 }  // namespace
 
 TParticleEngine::TParticleEngine(TTirraRender* Render, TTirraTexture* Texture)
@@ -72,6 +82,11 @@ int32_t TParticleEngine::LoadEffect(const uint8_t* Data, size_t Size, const std:
         throw FileError(Name, std::string(text) + "; an effect may keep at most " +
                                   std::to_string(kLiveParticleBudget) + " (a damaged Rate or Life?)");
     }
+    // A record is drawn when its Kind says particle: every particle made from the template, and
+    // the emitter record itself when a file gives it that Kind. Emitters are never drawn.
+    CheckDrawnSize(Name, "particle.Size", particleRecord.Size);
+    CheckDrawnSize(Name, "particle.SizeMax", particleRecord.SizeMax);
+    if (emitterRecord.Kind == pkParticle) CheckDrawnSize(Name, "emitter.Size", emitterRecord.Size);
     TParticle& emitter = effectStore_.emplace_back(emitterRecord);
     TParticle& particle = effectStore_.emplace_back(particleRecord);
     emitter.Template = &particle;

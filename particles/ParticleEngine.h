@@ -37,6 +37,15 @@ class TTirraTexture;
 // the game to a frame every few seconds.
 inline constexpr size_t kLiveParticleBudget = 16384;
 
+// The largest drawing scale of a particle, either way (a negative one draws mirrored, as large):
+// Size and SizeMax in 1/256 of the 32-pixel sheet frame, so 1024 is four frames, 128 pixels
+// across. The game's own effects reach 352 (44 pixels). The time a sprite takes to draw grows
+// with its area: a bullet trail's 360 live particles (LiveParticlesAsked) at 128 pixels cover
+// about 6 million pixels, twice what the blue burst at its own sizes can, while a damaged Size of
+// 262144 makes each one cover the whole screen and a frame take seconds on a software
+// rasteriser. An effect whose drawn records could be larger is refused at load.
+inline constexpr int32_t kMaxParticleSize = 1024;
+
 struct TEmitterSlot {
     bool Looping = false;          // the emitter's Life is held at 1.0 until it is stopped
     TParticle* Emitter = nullptr;  // the live emitter holding this entry
@@ -54,9 +63,11 @@ public:
 
     // Reads the first 528 bytes of an effect file (later bytes are ignored) and returns the new
     // effect's index. Throws FileError naming the file when it is missing or shorter than 528
-    // bytes, or when one emitter of it could keep more than kLiveParticleBudget particles alive
-    // (LiveParticlesAsked); `Effects` is then unchanged. Otherwise the records are taken as they
-    // are: the engine copes with any other value.
+    // bytes, when one emitter of it could keep more than kLiveParticleBudget particles alive
+    // (LiveParticlesAsked), or when a record it draws could be larger than kMaxParticleSize (the
+    // template's Size or SizeMax, or the emitter record's Size when its Kind makes it a drawn
+    // particle), naming the field; `Effects` is then unchanged. Otherwise the records are taken
+    // as they are: the engine copes with any other value.
     int32_t LoadEffect(const std::string& FileName);
     // The same from bytes in memory (tools, fuzzing); `Name` labels the error.
     int32_t LoadEffect(const uint8_t* Data, size_t Size, const std::string& Name);

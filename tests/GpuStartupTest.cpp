@@ -1,14 +1,16 @@
 // What start-up relies on in the GL device: mip chains made on the CPU hold the same texels as
 // the driver's glGenerateMipmap, level by level; a managed texture that freed its CPU copy
 // hands out the same texels when locked again (whole, a sub-rectangle, read-only); and linked
-// programs come back from the on-disk program cache, while a damaged, foreign or stale cache
-// file is ignored and written again.
+// programs come back from the on-disk program cache, while a damaged, foreign, stale or
+// oversized cache file is ignored and written again, and one a start died while using is
+// deleted unread.
 #include "platform/gpu/GlApi.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -174,13 +176,19 @@ protected:
     void TearDown() override { SetWendryProgramCacheFile(""); }
 
     std::string File() const { return (std::filesystem::path(dir_.Path()) / "cache" / "programs.cache").string(); }
+    std::string Mark() const { return File() + ".inuse"; }
 
     struct Start {
         uint32_t loaded = 0, stored = 0;
         bool readFromFile = false;
         std::string driver;
+        bool markedAtDraw = false;     // the in-use mark, once the first draw is done but not presented
+        bool markedAfterFrames = false;  // and after `frames` more presented frames
+        uint64_t bytesRead = 0;        // from the cache file
     };
-    Start Run() {
+    // `frames` frames are presented after the first; `atDraw` runs once it is drawn, before it is
+    // presented: the moment a driver crashing on a stored binary would end the process.
+    Start Run(int frames = 0, const std::function<void()>& atDraw = {}) {
         SetWendryProgramCacheFile(File().c_str());
         Start start;
         {
@@ -198,10 +206,18 @@ protected:
             const std::vector<uint8_t> pixels = gpu.ReadBack();
             EXPECT_EQ(test::GpuTestRender::Pixel(pixels, 1024, 13, 25), 0xFF000000u | 90u << 16 | 150u);
             EXPECT_EQ(test::GpuTestRender::Pixel(pixels, 1024, 5, 5), 0xFF102030u);
+            const bool markedAtDraw = FileExists(Mark());
+            if (atDraw) atDraw();
             gpu.render.EndRender();
+            for (int frame = 0; frame < frames; ++frame) {
+                gpu.render.BeginRender();
+                texture.Draw(10, 20, 0xFFFFFFFF);
+                gpu.render.EndRender();
+            }
             const GlProgramBinaryCache& cache = GlProgramBinaryCache::Shared();
             if (!cache.Enabled()) return start;
-            start = {cache.Loaded(), cache.Stored(), cache.ReadFromFile(), cache.Driver()};
+            start = {cache.Loaded(), cache.Stored(), cache.ReadFromFile(), cache.Driver(), markedAtDraw,
+                     FileExists(Mark()), cache.BytesRead()};
         }  // the device is released here, which writes the file
         return start;
     }
@@ -218,6 +234,7 @@ TEST_F(ProgramCacheTest, TheSecondStartLinksNothingFromSource) {
     const Start second = Run();
     EXPECT_TRUE(second.readFromFile);
     EXPECT_GE(second.loaded, 1u);
+    EXPECT_EQ(second.bytesRead, std::filesystem::file_size(File()));
     EXPECT_EQ(second.stored, 0u) << "a program was linked from source again";
 }
 
@@ -254,6 +271,60 @@ TEST_F(ProgramCacheTest, ADamagedForeignOrStaleFileIsIgnoredAndWrittenAgain) {
         // And the rewritten file serves the next start.
         EXPECT_GE(Run().loaded, 1u);
     }
+}
+
+// A cache larger than any of ours is refused by its size, before a byte of it is read, and
+// replaced by a good one.
+TEST_F(ProgramCacheTest, AnOversizedFileIsRefusedUnread) {
+    const Start first = Run();
+    if (first.driver.empty()) GTEST_SKIP() << "this driver offers no program binaries";
+    constexpr uint64_t kOversized = (uint64_t(64) << 20) + 1;  // one byte over the 64 MB limit
+    std::filesystem::resize_file(File(), kOversized);           // sparse: costs no disk
+    const Start start = Run();
+    EXPECT_FALSE(start.readFromFile);
+    EXPECT_EQ(start.loaded, 0u);
+    EXPECT_EQ(start.bytesRead, 0u) << "the file was read to be refused";
+    std::vector<GlProgramBinary> rewritten;
+    EXPECT_TRUE(gpu::ParseProgramBinaries(ReadWholeFile(File()), first.driver, rewritten)) << "not written again";
+    EXPECT_GE(Run().loaded, 1u);
+}
+
+// Stored binaries are marked in use on disk from before the driver sees them until frames drawn
+// with them have been presented. A start that died in between (a driver crashing on a binary
+// that passed every check of ours) leaves the mark, and the next start deletes the file unread,
+// links from source and writes it anew, instead of crashing again on every start.
+TEST_F(ProgramCacheTest, AStartThatDiedUsingTheCacheMakesTheNextDeleteItUnread) {
+    const Start first = Run();
+    if (first.driver.empty()) GTEST_SKIP() << "this driver offers no program binaries";
+    EXPECT_FALSE(first.markedAtDraw) << "nothing loaded from the file, nothing to mark";
+    EXPECT_FALSE(FileExists(Mark()));
+
+    const Start trusted = Run(GlProgramBinaryCache::kFramesToTrust);
+    EXPECT_GE(trusted.loaded, 1u);
+    EXPECT_TRUE(trusted.markedAtDraw) << "binaries in the driver's hands, no frame presented: not marked";
+    EXPECT_FALSE(trusted.markedAfterFrames) << "still marked after the first frames were presented";
+
+    // What a start that died at its first draw leaves behind: its cache file and its mark.
+    const std::string leftMark = (std::filesystem::path(dir_.Path()) / "left-mark").string();
+    const Start died = Run(0, [&] { std::filesystem::copy_file(Mark(), leftMark); });
+    EXPECT_TRUE(died.markedAtDraw);
+    EXPECT_FALSE(FileExists(Mark())) << "the device's release clears the mark";
+    std::filesystem::copy_file(leftMark, Mark());
+
+    const Start after = Run(GlProgramBinaryCache::kFramesToTrust);
+    EXPECT_FALSE(after.readFromFile) << "a cache a start died using was read again";
+    EXPECT_EQ(after.loaded, 0u);
+    EXPECT_GE(after.stored, 1u);
+    EXPECT_FALSE(FileExists(Mark()));
+    std::vector<GlProgramBinary> rewritten;
+    EXPECT_TRUE(gpu::ParseProgramBinaries(ReadWholeFile(File()), first.driver, rewritten)) << "not written again";
+    EXPECT_GE(Run().loaded, 1u) << "the new file serves the next start";
+
+    // Deleted at once, not only at the next save: a start that dies again before writing it
+    // leaves nothing to trust.
+    std::filesystem::copy_file(leftMark, Mark());
+    const Start deletedAtOnce = Run(0, [&] { EXPECT_FALSE(FileExists(File())); });
+    EXPECT_EQ(deletedAtOnce.loaded, 0u);
 }
 
 }  // namespace

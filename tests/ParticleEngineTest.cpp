@@ -480,6 +480,54 @@ TEST_F(ParticleEngineTest, EffectsAskingForMoreThanTheBudgetAreRefusedAtLoad) {
     EXPECT_EQ(E().Effects[size_t(first)]->Rate, 60);
 }
 
+// A record that is drawn may not be larger than kMaxParticleSize either way: a larger one cannot
+// draw in a frame. The message names the file and the field; effects loaded before stay.
+TEST_F(ParticleEngineTest, EffectsDrawingTooLargeAreRefusedAtLoad) {
+    const int32_t big = std::numeric_limits<int32_t>::max();
+    struct Case {
+        const char* field;  // the field named when refused, or null when it loads
+        uint8_t emitterKind;
+        int32_t emitterSize, size, sizeMax;
+    } cases[] = {
+        {nullptr, pkEmitter, 0, 128, 352},                      // the game's largest range
+        {nullptr, pkEmitter, 0, 1024, 1024},                    // the bound itself
+        {nullptr, pkEmitter, 0, -1024, 1024},                   // mirrored, as large
+        {"particle.Size", pkEmitter, 0, 1025, 1025},
+        {"particle.Size", pkEmitter, 0, 262144, 262144},        // every particle covers the screen
+        {"particle.Size", pkEmitter, 0, -1025, 0},
+        {"particle.Size", pkEmitter, 0, -big - 1, 0},
+        {"particle.SizeMax", pkEmitter, 0, 128, 1026},          // drawn up to 1025
+        {"particle.SizeMax", pkEmitter, 0, 128, big},
+        {"particle.SizeMax", pkEmitter, 0, 128, -2000},         // damaged, though it draws at 128
+        {nullptr, pkEmitter, 262144, 128, 352},                 // an emitter record is never drawn
+        {"emitter.Size", pkParticle, 262144, 128, 352},         // unless its Kind says particle
+        {nullptr, pkParticle, -1024, 128, 352},
+    };
+    const int32_t first = Load(Emitter(60), Template(1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.emitterSize) + " " + std::to_string(c.size) + ".." + std::to_string(c.sizeMax));
+        TParticle e = Emitter(240, 1);
+        e.Kind = c.emitterKind;
+        e.Size = c.emitterSize;
+        TParticle t = Template(0.2);
+        t.Size = c.size;
+        t.SizeMax = c.sizeMax;
+        const std::string path = (dir_ / ("fx" + std::to_string(files_) + ".pee")).string();
+        const size_t before = E().Effects.size();
+        try {
+            Load(e, t);
+            EXPECT_EQ(c.field, nullptr) << "loaded";
+            EXPECT_EQ(E().Effects.size(), before + 1);
+        } catch (const FileError& error) {
+            ASSERT_NE(c.field, nullptr) << error.what();
+            EXPECT_EQ(error.Path(), path);
+            EXPECT_NE(std::string(error.what()).find(std::string(c.field) + " is "), std::string::npos) << error.what();
+            EXPECT_EQ(E().Effects.size(), before);
+        }
+    }
+    EXPECT_EQ(E().Effects[size_t(first)]->Template->Size, 256);
+}
+
 // The game's own effects, played at the rate they are tuned for and at a slow 20 frames a second:
 // the live count stays within what LoadEffect counts for them, which is far below the budget.
 TEST_F(ParticleEngineTest, TheGamesEffectsStayFarBelowTheBudget) {
@@ -490,6 +538,7 @@ TEST_F(ParticleEngineTest, TheGamesEffectsStayFarBelowTheBudget) {
             const TParticle& effect = *E().Effects[size_t(fx)];
             const double asked = TParticleEngine::LiveParticlesAsked(effect, *effect.Template);
             EXPECT_LE(asked * 8, double(kLiveParticleBudget)) << name;
+            EXPECT_LE(effect.Template->SizeMax * 2, kMaxParticleSize) << name << ": little headroom for drawing";
             // Looping, as the bullet's trail runs, for longer than any particle lives.
             E().StartEffect(fx, true, 0, 0);
             size_t peak = 0;
@@ -513,7 +562,7 @@ TEST_F(ParticleEngineTest, DamagedRecordsNeitherCrashNorRunAway) {
     t.SpeedX = 5, t.SpeedXMax = -1e300;  // upper end below the lower end
     t.SpeedY = -inf, t.SpeedYMax = inf;
     t.AccelX = nan, t.AccelXMax = 1;
-    t.Size = std::numeric_limits<int32_t>::max(), t.SizeMax = std::numeric_limits<int32_t>::min();
+    t.Size = kMaxParticleSize, t.SizeMax = -kMaxParticleSize;  // the largest drawn, upper end below the lower
     t.ColorTime = 1e-300;
     t.ColorStart = 0x00000000;
     t.ColorEnd = 0xFFFFFFFF;

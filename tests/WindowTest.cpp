@@ -1,11 +1,14 @@
 // The window on SDL's offscreen driver: caption, fixed size, centring (also when larger than
 // the display) and the OpenGL 3.3 core context it must be able to carry, or the ES 3.0 one when
-// asked.
+// asked; and no window at all where there is no display, unless the offscreen driver is asked for.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "platform/base/Exception.h"
 #include "platform/window/Window.h"
 #include "tests/support/GpuTestSupport.h"
 
@@ -39,6 +42,66 @@ TEST(Window, CaptionSizeAndCentring) {
         EXPECT_GE(dh, c.height);
     }
     SDL_Quit();
+}
+
+// An environment variable set (or unset) for one scope, and put back as it was.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedVariable() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// With no display to reach, SDL falls back to its offscreen driver, which shows nothing: a game
+// would run unseen. The window is refused then, with a message saying why, unless
+// SDL_VIDEODRIVER names that driver (as tests and tools do).
+TEST(Window, WithoutADisplayOnlyAnOffscreenDriverAskedForByNameServes) {
+    struct Case {
+        const char* driver;  // SDL_VIDEODRIVER, or null for none
+        const char* refusal;  // a part of the message, or null when the window is made
+    } cases[] = {
+        {nullptr, "no display to show the game on"},
+        {"offscreen", nullptr},
+        {"OffScreen", nullptr},          // SDL matches names without case
+        {"x11,offscreen", nullptr},      // a list: the offscreen driver is asked for after X11
+        {"x11", "Cannot start the video system"},
+    };
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "each case needs SDL to pick its driver afresh";
+    // No display at all (tests/e2e/no_display.sh also names one no server answers).
+    const ScopedVariable display("DISPLAY", nullptr);
+    const ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.driver ? c.driver : "no SDL_VIDEODRIVER");
+        const ScopedVariable driver("SDL_VIDEODRIVER", c.driver);
+        for (const bool startFirst : {false, true}) {
+            try {
+                if (startFirst) Window::StartVideo();
+                auto window = Window::Create({"Tirra Wendry", 64, 64, false});
+                EXPECT_EQ(c.refusal, nullptr) << "made on " << SDL_GetCurrentVideoDriver();
+                if (startFirst) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            } catch (const Exception& error) {
+                ASSERT_NE(c.refusal, nullptr) << error.what();
+                EXPECT_NE(std::string(error.what()).find(c.refusal), std::string::npos) << error.what();
+            }
+            EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "a refusal leaves the video system stopped";
+        }
+    }
 }
 
 TEST(Window, CarriesAnOpenGl33CoreContext) {

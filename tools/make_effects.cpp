@@ -157,6 +157,13 @@ int Write(const std::vector<Effect>& effects, const std::string& dir, bool check
     for (const Effect& e : effects) {
         const std::string path = dir + "/" + e.name + ".pee";
         const std::vector<uint8_t> bytes = Encode(e);
+        // Never write an effect the game would refuse at start-up (its live-particle budget, its
+        // largest particle): the engine's own load says so, naming the field.
+        try {
+            TParticleEngine(nullptr, nullptr).LoadEffect(bytes.data(), bytes.size(), "[" + e.name + "]");
+        } catch (const FileError& error) {
+            Fail(std::string(error.what()));
+        }
         if (check) {
             std::vector<uint8_t> existing;
             try {
@@ -188,6 +195,8 @@ int Preview(const std::vector<Effect>& effects, const std::string& name, const s
     if (!effect) Fail("no effect named " + name);
 
     const int panel = 256;
+    // Headless, asked for by name: the window refuses a driver that shows nothing unless it was.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     Window::Options options;
     options.visible = false;
     options.width = 1024;

@@ -18,7 +18,8 @@
 //     --size WxH              back buffer (default 1024x768)
 //     --png FILE              also write the frame as PNG
 // Output: one line "X Y R G B A" (0..255) per --at. Exit status 1 when a shader fails to load,
-// 2 for bad arguments. Needs a GL 3.3 context: headless, run with SDL_VIDEODRIVER=offscreen.
+// 2 for bad arguments. Needs a GL 3.3 context; draws headless, on SDL's offscreen driver unless
+// SDL_VIDEODRIVER names another.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -199,6 +200,8 @@ int main(int argc, char** argv) {
     D3DWENDRY_OPTIONS options;
     options.vsync = false;
     SetWendryDeviceOptions(options);
+    // Asked for by name: the window refuses a driver that shows nothing unless it was.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     Window::Options windowOptions;
     windowOptions.caption = "shader_probe";
     windowOptions.width = width;

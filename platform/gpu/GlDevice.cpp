@@ -14,6 +14,7 @@
 #include "platform/gpu/GlDirect3D.h"
 #include "platform/gpu/GlDriverChecks.h"
 #include "platform/gpu/GlEnumTables.h"
+#include "platform/gpu/GlProgramBinaryCache.h"
 #include "platform/gpu/GlShader.h"
 #include "platform/gpu/GlSurface.h"
 #include "platform/gpu/GlTexture.h"
@@ -272,6 +273,7 @@ HRESULT GlDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND des
     FlushPending();
     if (!MakeCurrent()) return D3DERR_DEVICELOST;
     presenter_.Present(back_.framebuffer, back_.width, back_.height);
+    GlProgramBinaryCache::Shared().FramePresented();
     gl_.dirty = true;  // the presenter bound other framebuffers
     lastStats_ = stats_;
     stats_ = D3DWENDRY_STATS{};

@@ -1,6 +1,7 @@
 // The on-disk program cache: the file's layout and checks, and the GL calls that fill and use it.
 #include "platform/gpu/GlProgramBinaryCache.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -138,11 +139,15 @@ GlProgramBinaryCache& GlProgramBinaryCache::Shared() {
 }
 
 void GlProgramBinaryCache::SetFile(const std::string& path) {
+    if (marked_) Unmark();
     path_ = path;
-    opened_ = dirty_ = readFromFile_ = false;
+    markPath_ = path.empty() ? std::string() : path + ".inuse";
+    opened_ = dirty_ = readFromFile_ = staleMark_ = false;
+    framesSinceLoad_ = 0;
     programs_.clear();
     stages_.clear();
     loaded_ = stored_ = 0;
+    bytesRead_ = 0;
 }
 
 void GlProgramBinaryCache::Open() {
@@ -159,9 +164,23 @@ void GlProgramBinaryCache::Open() {
 #endif
     if (!supported_) return;
     driver_ = DriverKey();
+    if (!TrustAfterLastStart()) {
+        dirty_ = true;  // made anew at the next Save
+        return;
+    }
     std::vector<uint8_t> bytes;
+    bool present = false;
     try {
-        if (FileExists(path_)) bytes = ReadWholeFile(path_);
+        if (FileExists(path_)) {
+            present = true;
+            FileStream file(path_);
+            // The size first: an oversized file would cost its whole size in memory to be refused.
+            if (file.Size() <= kMaxFileBytes) {
+                bytes.resize(size_t(file.Size()));
+                file.Read(bytes.data(), bytes.size());
+                bytesRead_ += bytes.size();
+            }
+        }
     } catch (const std::exception&) {
         bytes.clear();  // unreadable: as if there were none
     }
@@ -169,11 +188,58 @@ void GlProgramBinaryCache::Open() {
     readFromFile_ = ParseProgramBinaries(bytes, driver_, programs_, &compiled);
     stages_.insert(compiled.begin(), compiled.end());
     // A file that was there but is not usable is replaced at the next Save.
-    dirty_ = !bytes.empty() && !readFromFile_;
+    dirty_ = present && !readFromFile_;
     for (const GlProgramBinary& program : programs_) {
         stages_.insert(program.vertexHash);
         stages_.insert(program.pixelHash);
     }
+}
+
+bool GlProgramBinaryCache::TrustAfterLastStart() {
+    if (!FileExists(markPath_)) return true;
+    std::fprintf(stderr,
+                 "GL device: the last start ended while its stored programs were untried; %s is deleted unread "
+                 "and made again\n",
+                 path_.c_str());
+    std::error_code error;
+    std::filesystem::remove(PathFromUtf8(NativePath(path_)), error);
+    if (error) {
+        // The mark stays until a new file replaces this one, so no start reads it meanwhile.
+        std::fprintf(stderr, "GL device: %s cannot be deleted: %s\n", path_.c_str(), error.message().c_str());
+        staleMark_ = true;
+        return false;
+    }
+    std::filesystem::remove(PathFromUtf8(NativePath(markPath_)), error);
+    return false;
+}
+
+bool GlProgramBinaryCache::Mark() {
+    framesSinceLoad_ = 0;
+    if (marked_) return true;
+    // Made before the driver sees any stored binary: if one of them brings the process down, the
+    // mark is what the next start finds.
+    std::FILE* file = OpenNativeFile(NativePath(markPath_), "wb");
+    if (!file || std::fclose(file) != 0) {
+        std::fprintf(stderr, "GL device: %s cannot be made (%s); the stored programs are not used\n", markPath_.c_str(),
+                     std::strerror(errno));
+        programs_.clear();
+        return false;
+    }
+    marked_ = true;
+    return true;
+}
+
+void GlProgramBinaryCache::Unmark() {
+    marked_ = false;
+    std::error_code error;
+    std::filesystem::remove(PathFromUtf8(NativePath(markPath_)), error);
+    if (error)
+        std::fprintf(stderr, "GL device: %s cannot be deleted (%s); the next start makes the program cache anew\n",
+                     markPath_.c_str(), error.message().c_str());
+}
+
+void GlProgramBinaryCache::FramePresented() {
+    if (marked_ && ++framesSinceLoad_ >= kFramesToTrust) Unmark();
 }
 
 bool GlProgramBinaryCache::Knows(uint64_t stageHash) const { return Enabled() && stages_.count(stageHash) != 0; }
@@ -191,7 +257,7 @@ GlProgramBinary* GlProgramBinaryCache::Find(uint64_t vertexHash, uint64_t pixelH
 bool GlProgramBinaryCache::Load(uint64_t vertexHash, uint64_t pixelHash, GLuint program) {
     if (!Enabled()) return false;
     GlProgramBinary* stored = Find(vertexHash, pixelHash);
-    if (!stored) return false;
+    if (!stored || !Mark()) return false;
     GLint ok = GL_FALSE;
 #ifndef __EMSCRIPTEN__
     glProgramBinary(program, stored->format, stored->bytes.data(), GLsizei(stored->bytes.size()));
@@ -235,6 +301,8 @@ void GlProgramBinaryCache::Store(uint64_t vertexHash, uint64_t pixelHash, GLuint
 }
 
 void GlProgramBinaryCache::Save() {
+    // The device lets go of its programs: whatever it loaded has drawn, or never will.
+    if (marked_) Unmark();
     if (!dirty_ || !Enabled()) return;
     dirty_ = false;
     try {
@@ -243,6 +311,11 @@ void GlProgramBinaryCache::Save() {
         const std::vector<uint8_t> bytes =
             SerializeProgramBinaries(driver_, programs_, std::vector<uint64_t>(stages_.begin(), stages_.end()));
         WriteFileAtomically(path_, bytes.data(), bytes.size());
+        if (staleMark_) {
+            // The file the mark stood for is gone: this run's programs replaced it.
+            staleMark_ = false;
+            std::filesystem::remove(PathFromUtf8(NativePath(markPath_)), error);
+        }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "GL device: the program cache was not saved (the next start compiles again): %s\n",
                      error.what());

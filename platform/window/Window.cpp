@@ -1,6 +1,6 @@
-// The window over SDL2: video start-up, the OpenGL attributes the GPU device needs (3.3 core, or
-// ES 3.0 when asked), a fixed client size centred on the primary display, and the icon it is
-// given.
+// The window over SDL2: video start-up (refusing a driver that shows nothing unless it was asked
+// for), the OpenGL attributes the GPU device needs (3.3 core, or ES 3.0 when asked), a fixed
+// client size centred on the primary display, and the icon it is given.
 #include "platform/window/Window.h"
 
 #include <SDL.h>
@@ -8,10 +8,50 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/base/Exception.h"
 
 namespace wendry {
+namespace {
+
+// SDL's drivers that show nothing (evdev is the dummy driver with keyboard input).
+bool ShowsNothing(std::string_view driver) {
+    return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
+// Whether SDL_VIDEODRIVER names the driver: a comma-separated list, matched without case, as
+// SDL reads it.
+bool AskedFor(std::string_view driver) {
+    const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    std::string_view list = hint ? hint : "";
+    while (!list.empty()) {
+        const size_t comma = list.find(',');
+        const std::string_view name = list.substr(0, comma);
+        if (name.size() == driver.size() && SDL_strncasecmp(name.data(), driver.data(), name.size()) == 0)
+            return true;
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
+void StartCheckedVideo() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throw Exception(std::string("Cannot start the video system: ") + SDL_GetError());
+    const char* current = SDL_GetCurrentVideoDriver();
+    const std::string driver = current ? current : "";
+    if (!ShowsNothing(driver) || AskedFor(driver)) return;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    throw Exception("There is no display to show the game on: SDL found none and fell back to its \"" + driver +
+                    "\" driver, which shows nothing (is DISPLAY or WAYLAND_DISPLAY set?). To run without a "
+                    "display on purpose, set SDL_VIDEODRIVER=" +
+                    driver + ".");
+}
+
+}  // namespace
+
+void Window::StartVideo() { StartCheckedVideo(); }
 
 void Window::CentredPosition(int width, int height, int& left, int& top, int display) {
     SDL_Rect screen{0, 0, 1024, 768};
@@ -22,8 +62,7 @@ void Window::CentredPosition(int width, int height, int& left, int& top, int dis
 }
 
 std::unique_ptr<Window> Window::Create(const Options& options) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw Exception(std::string("Cannot start the video system: ") + SDL_GetError());
+    StartCheckedVideo();
 
     // The attributes apply to windows created afterwards, so they go before SDL_CreateWindow.
     SDL_GL_ResetAttributes();

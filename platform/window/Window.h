@@ -39,8 +39,16 @@ public:
         GlContext context = GlContext::Default;
     };
 
-    // Throws Exception with a message when SDL's video or the window cannot be created.
+    // Throws Exception with a message when SDL's video or the window cannot be created, or when
+    // there is no display to create it on (see StartVideo).
     static std::unique_ptr<Window> Create(const Options& options);
+    // Starts SDL's video for the window to come and keeps it started for the rest of the program.
+    // Where no display answers, SDL falls back to drivers that draw nowhere (offscreen, dummy):
+    // a game would then run unseen until killed. That is refused with an Exception saying so,
+    // unless SDL_VIDEODRIVER (or SDL's hint of that name) names the driver: tests, tools and
+    // benchmarks that want no display ask for one by name. Create makes the same check; the
+    // program calls this first, so that a start without a display writes nothing.
+    static void StartVideo();
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

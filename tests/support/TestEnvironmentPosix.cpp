@@ -1,5 +1,6 @@
 // Every test program runs headless: SDL's offscreen video (EGL on Mesa) and its dummy audio
-// driver, unless the caller chose others. WENDRY_TOOLS points the tests that run our command-line
+// driver, unless the caller chose others. The offscreen driver is named, not left to SDL's
+// fallback: the window refuses a driver that shows nothing unless it was asked for. WENDRY_TOOLS points the tests that run our command-line
 // tools at this build's tools folder. Set before main, so before any test touches SDL.
 #include <cstdlib>
 
