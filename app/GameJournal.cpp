@@ -71,7 +71,9 @@ void AttachRecording() {
     AttachPending = false;
     std::error_code error;
     const std::filesystem::path last = RecordingFolder / LastJournalName;
-    if (std::filesystem::exists(last, error)) {
+    // A last.wdj without a frame (a full disk let the run before write nothing) keeps no game:
+    // it is replaced where it is, so that it never takes the place of a previous.wdj that does.
+    if (std::filesystem::exists(last, error) && !JournalReader::HoldsNoFrame(Utf8Path(last))) {
         std::filesystem::rename(last, RecordingFolder / PreviousJournalName, error);
         if (error) {
             std::fprintf(stderr, "Replay not recorded: %s cannot become %s: %s\n", Utf8Path(last).c_str(),

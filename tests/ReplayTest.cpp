@@ -5,6 +5,7 @@
 // one runs the whole program on the real OpenGL device (offscreen driver) and compares the
 // pictures too. The replay must take the high score the recording started with, write neither
 // score.wdr nor config.ini, ignore live game keys, hold its last frame, and end on a live Escape.
+// A recording without a frame never takes the place of previous.wdj.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -343,6 +344,49 @@ TEST_F(Replay, OnlyARunThatShowsAFrameReplacesTheLastRecording) {
     EXPECT_EQ(played.frame, 8);
     EXPECT_EQ(test::ReadText(dir_.File(PreviousJournalName)), "the run before");
     EXPECT_GT(std::filesystem::file_size(dir_.File(LastJournalName)), 20u);
+}
+
+// A run that could not write a single frame (a full disk) leaves a last.wdj without one. The
+// next run replaces it where it stands: it never becomes previous.wdj over the real game there.
+TEST_F(Replay, ARecordingWithoutAFrameNeverTakesThePlaceOfPreviousOne) {
+    std::vector<uint8_t> header(journal::Magic, journal::Magic + 4);
+    header.insert(header.end(), {uint8_t(journal::FormatVersion), 0, uint8_t(GameLogicVersion), uint8_t(GameLogicVersion >> 8),
+                                 3, 'a', 'b', 'c'});
+    const auto withBlock = [&](const std::vector<uint8_t>& payload) {
+        std::vector<uint8_t> file = header;
+        const uint32_t length = static_cast<uint32_t>(payload.size());
+        const uint32_t crc = journal::Crc32(payload.data(), payload.size());
+        for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(length >> (8 * i)));
+        for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(crc >> (8 * i)));
+        file.insert(file.end(), payload.begin(), payload.end());
+        return file;
+    };
+    std::vector<uint8_t> blockCut = withBlock({journal::TagFrequency, 1, journal::TagCounter, 2});
+    blockCut.pop_back();
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"cut in its magic", {'W', 'D'}},
+        {"cut in its build id", std::vector<uint8_t>(header.begin(), header.end() - 1)},
+        {"its header alone", header},
+        {"its first block cut short", blockCut},
+        {"a block without a clock reading", withBlock({journal::TagFrequency, 1, journal::TagValue, 1, 5})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteText(dir_.File(PreviousJournalName), "the real game");
+        test::WriteText(dir_.File(LastJournalName), std::string(c.bytes.begin(), c.bytes.end()));
+        ScriptedRun next;
+        next.draw = false;
+        next.script = {{2, Key(SDL_KEYDOWN, SDLK_SPACE)}, {3, Key(SDL_KEYUP, SDLK_SPACE)}, {6, Key(SDL_KEYUP, SDLK_ESCAPE)}};
+        Play(next, nullptr);
+        ASSERT_EQ(next.frame, 8);
+        EXPECT_EQ(test::ReadText(dir_.File(PreviousJournalName)), "the real game");
+        EXPECT_NO_THROW(JournalReader::Read(dir_.File(LastJournalName), GameLogicVersion)) << "this run's recording";
+    }
 }
 
 // While another copy of the game holds the folder (its own lock, as a second process would

@@ -27,6 +27,12 @@ public:
     static InputJournal Read(const std::string& path, uint16_t logicVersion);
     // The same from bytes in memory; path only names the file in errors.
     static InputJournal Parse(const uint8_t* data, size_t size, const std::string& path, uint16_t logicVersion);
+
+    // Whether the file is a recording without a single frame: empty, cut inside its header, or
+    // whole blocks without a clock reading, as a game leaves that could not write its first
+    // second (a full disk). Such a file keeps no game and may be replaced. A missing file, any
+    // other file, and a damaged recording (it may hold a game) are not: false.
+    static bool HoldsNoFrame(const std::string& path);
 };
 
 }  // namespace wendry
