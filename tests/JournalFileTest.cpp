@@ -1,7 +1,8 @@
 // The journal file: what the writer streams out reads back exactly (across many blocks, with
 // extreme counter jumps and message fields, attached late or not at all); every way a file can
 // be wrong is refused with an error naming the file, before it is opened when it is no regular
-// file; a file cut short plays its whole blocks, and a killed writer loses at most a second;
+// file; a file cut short plays its whole blocks, also when zeroes follow (a power cut), and a
+// killed writer loses at most a second;
 // reading takes memory in proportion to the file; a failing disk never stops the writer's
 // caller; and recording allocates nothing once the file is open.
 #include <gtest/gtest.h>
@@ -278,6 +279,14 @@ TEST_F(JournalFile, EveryWrongFileIsRefusedWithItsName) {
         {"a checksum byte flipped", [&](auto& b) { b[firstBlock + 5] ^= 0x01; }, "checksum"},
         {"block length zero", [&](auto& b) { std::memset(&b[firstBlock], 0, 4); }, "impossible block length"},
         {"block length huge", [&](auto& b) { b[firstBlock + 3] = 0x7F; }, "impossible block length"},
+        {"a block of zeroes with blocks after it", [&](auto& b) {
+             const size_t length = b[firstBlock] | b[firstBlock + 1] << 8;
+             std::memset(&b[firstBlock], 0, journal::BlockHeaderSize + length);
+         }, "impossible block length"},
+        {"a payload zeroed from a byte on, with blocks after it", [&](auto& b) {
+             const size_t length = b[firstBlock] | b[firstBlock + 1] << 8;
+             std::memset(&b[firstBlock + journal::BlockHeaderSize + 20], 0, length - 20);
+         }, "checksum"},
         {"a block after the end", [&](auto& b) {
              const std::vector<uint8_t> again(b.begin() + lastBlock, b.end());
              b.insert(b.end(), again.begin(), again.end());
@@ -345,6 +354,34 @@ TEST_F(JournalFile, EveryCutOfAFilePlaysItsWholeBlocksOrIsRefused) {
         }
     }
     EXPECT_GT(played, bytes.size() / 2);
+}
+
+// A power cut: the file keeps the length it was written to, but what had not reached the disk
+// reads back as zeroes, from a page boundary to the end. Cut anywhere and padded with zeroes to
+// the next 4 KB, a file plays up to its last whole block as a file cut short does; a first block
+// lost is a file with no frame, refused.
+TEST_F(JournalFile, AFileCutShortAndFollowedByZeroesPlaysItsWholeBlocks) {
+    const InputJournal run = SampleRun(3000);
+    const std::vector<uint8_t> bytes = Bytes(Write(run));
+    const size_t firstBlock = journal::HeaderFixedSize + std::strlen(Build);
+    const size_t secondBlock = firstBlock + journal::BlockHeaderSize + (bytes[firstBlock] | bytes[firstBlock + 1] << 8);
+    size_t played = 0, tried = 0;
+    // Every seventh cut: each part of a block header and of a record is met across the blocks.
+    for (size_t size = firstBlock; size < bytes.size(); size += 7, ++tried) {
+        SCOPED_TRACE(std::to_string(size) + " bytes, then zeroes");
+        std::vector<uint8_t> lost(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+        lost.resize((size / 4096 + 1) * 4096, 0);
+        try {
+            const InputJournal read = JournalReader::Parse(lost.data(), lost.size(), "lost.wdj", Logic);
+            EXPECT_NE(read.cutShort.find("cut short"), std::string::npos);
+            ExpectPrefix(run, read, false);
+            ++played;
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.Path(), "lost.wdj");
+            EXPECT_LT(size, secondBlock) << "a whole first block was not played: " << error.what();
+        }
+    }
+    EXPECT_GT(played, tried / 2);
 }
 
 // Whatever a file holds, reading it takes memory in proportion to its size: the worst records

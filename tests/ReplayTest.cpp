@@ -361,6 +361,8 @@ TEST_F(Replay, ARecordingWithoutAFrameNeverTakesThePlaceOfPreviousOne) {
         file.insert(file.end(), payload.begin(), payload.end());
         return file;
     };
+    std::vector<uint8_t> zeroes = header;
+    zeroes.resize(4096, 0);
     std::vector<uint8_t> blockCut = withBlock({journal::TagFrequency, 1, journal::TagCounter, 2});
     blockCut.pop_back();
     struct Case {
@@ -372,6 +374,7 @@ TEST_F(Replay, ARecordingWithoutAFrameNeverTakesThePlaceOfPreviousOne) {
         {"cut in its magic", {'W', 'D'}},
         {"cut in its build id", std::vector<uint8_t>(header.begin(), header.end() - 1)},
         {"its header alone", header},
+        {"its header, then zeroes", zeroes},
         {"its first block cut short", blockCut},
         {"a block without a clock reading", withBlock({journal::TagFrequency, 1, journal::TagValue, 1, 5})},
     };

@@ -59,6 +59,12 @@ void DecodeBlocks(const uint8_t* data, size_t size, size_t position, const std::
     uint64_t& counters = out.counters;
     uint64_t messages = 0;
     bool ended = false;
+    // A power cut: the file is as long as what was written, but what never reached the disk
+    // reads as zeroes. The zeroes run from somewhere in the first block that did not make it to
+    // the end of the file; a block that fails where they begin is where the recording stops.
+    size_t zeroesFrom = size;
+    while (zeroesFrom > position && data[zeroesFrom - 1] == 0) --zeroesFrom;
+    const auto lostToZeroes = [&](size_t blockEnd) { return zeroesFrom < size && zeroesFrom < blockEnd; };
     const auto damaged = [&](size_t at, const char* what) {
         return FileError(path, "damaged: " + std::string(what) + " at byte " + std::to_string(at));
     };
@@ -70,13 +76,25 @@ void DecodeBlocks(const uint8_t* data, size_t size, size_t position, const std::
         }
         const uint32_t length = GetU32(data + position);
         const uint32_t crc = GetU32(data + position + 4);
-        if (length == 0 || length > journal::MaxBlockPayload) throw damaged(position, "impossible block length");
+        if (length == 0 || length > journal::MaxBlockPayload) {
+            if (lostToZeroes(position + journal::BlockHeaderSize)) {
+                out.cutShort = "where zeroes replace its last blocks";
+                break;
+            }
+            throw damaged(position, "impossible block length");
+        }
         const size_t payload = position + journal::BlockHeaderSize;
         if (size - payload < length) {
             out.cutShort = "inside a block";
             break;
         }
-        if (journal::Crc32(data + payload, length) != crc) throw damaged(position, "checksum mismatch in the block");
+        if (journal::Crc32(data + payload, length) != crc) {
+            if (lostToZeroes(payload + length)) {
+                out.cutShort = "where zeroes replace its last blocks";
+                break;
+            }
+            throw damaged(position, "checksum mismatch in the block");
+        }
 
         journal::Decoder in(data + payload, data + payload + length);
         while (!in.AtEnd()) {

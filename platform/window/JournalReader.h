@@ -5,7 +5,9 @@
 // another format version, another game logic, a damaged block, a clock reading out of range.
 //
 // A file cut short (the program that wrote it died) is read up to its last whole block;
-// InputJournal::cutShort then says so and where.
+// InputJournal::cutShort then says so and where. So is a file whose end is zeroes where its last
+// blocks should be: a power cut leaves the file as long as it was written, with the part that
+// never reached the disk read back as zeroes.
 //
 // Memory stays within a small multiple of the file's size: the entries are kept encoded, and
 // every other list grows by at most one item per record read.
