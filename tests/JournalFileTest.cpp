@@ -2,7 +2,7 @@
 // extreme counter jumps and message fields, attached late or not at all); every way a file can
 // be wrong is refused with an error naming the file, before it is opened when it is no regular
 // file; a file cut short plays its whole blocks, also when zeroes follow (a power cut), and a
-// killed writer loses at most a second;
+// killed writer loses at most a second; a frame holds no more messages than a frame can take;
 // reading takes memory in proportion to the file; a failing disk never stops the writer's
 // caller; and recording allocates nothing once the file is open.
 #include <gtest/gtest.h>
@@ -404,6 +404,21 @@ TEST_F(JournalFile, MemoryStaysWithinAFewTimesTheFileSize) {
     EXPECT_LE(allocated, 4 * file.size()) << "bytes allocated for a file of " << file.size();
 }
 
+// A frame of F11 presses (down and up), between two clock readings.
+std::vector<uint8_t> ManyMessagesInOneFrame(size_t messages) {
+    std::vector<uint8_t> payload = {journal::TagFrequency, 1, journal::TagCounter, 2};
+    for (size_t i = 0; i < messages; ++i)  // WM_KEYDOWN and WM_KEYUP (0x100, 0x101) of VK_F11 (0x7A)
+        payload.insert(payload.end(), {journal::TagMessage, uint8_t(i % 2 ? 0x81 : 0x80), 0x02, 0x7A, 0});
+    payload.insert(payload.end(), {journal::TagCounter, 2});
+    return payload;
+}
+
+TEST_F(JournalFile, AFrameMayHoldAsManyMessagesAsAFrameCanTake) {
+    const std::vector<uint8_t> file = HandMade(ManyMessagesInOneFrame(JournalReader::MaxMessagesPerFrame));
+    EXPECT_EQ(JournalReader::Parse(file.data(), file.size(), "busy.wdj", Logic).EntryCount(),
+              JournalReader::MaxMessagesPerFrame + 2);
+}
+
 TEST_F(JournalFile, RecordsInsideABlockThatDoNotParseAreRefused) {
     // Hand-made blocks with a correct checksum around bad records.
     struct Case {
@@ -433,6 +448,8 @@ TEST_F(JournalFile, RecordsInsideABlockThatDoNotParseAreRefused) {
         {"checkpoints out of order", {journal::TagFrequency, 1, journal::TagCounter, 2, journal::TagCheckpoint, 5, 0,
                                       journal::TagCheckpoint, 5, 0}, "checkpoints out of order"},
         {"more values than any program records", manyValues, "too many values"},
+        {"more messages in one frame than a frame can take", ManyMessagesInOneFrame(JournalReader::MaxMessagesPerFrame + 1),
+         "more messages in one frame"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

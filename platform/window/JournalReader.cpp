@@ -58,6 +58,7 @@ void DecodeBlocks(const uint8_t* data, size_t size, size_t position, const std::
     InputJournal& journal = out.journal;
     uint64_t& counters = out.counters;
     uint64_t messages = 0;
+    size_t messagesThisFrame = 0;
     bool ended = false;
     // A power cut: the file is as long as what was written, but what never reached the disk
     // reads as zeroes. The zeroes run from somewhere in the first block that did not make it to
@@ -128,6 +129,7 @@ void DecodeBlocks(const uint8_t* data, size_t size, size_t position, const std::
                     }
                     journal.AddCounter(reading);
                     ++counters;
+                    messagesThisFrame = 0;
                     break;
                 }
                 case journal::TagMessage: {
@@ -135,6 +137,10 @@ void DecodeBlocks(const uint8_t* data, size_t size, size_t position, const std::
                     WindowMessage m;
                     ok = in.Unsigned(message) && message <= UINT32_MAX && in.Unsigned(m.wParam) && in.Signed(m.lParam);
                     m.message = static_cast<uint32_t>(message);
+                    if (ok && ++messagesThisFrame > JournalReader::MaxMessagesPerFrame) {
+                        ok = false;
+                        problem = "more messages in one frame than a frame can take";
+                    }
                     if (ok) journal.AddMessage(m);
                     ++messages;
                     break;

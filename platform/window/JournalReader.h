@@ -25,6 +25,11 @@ public:
     static constexpr size_t MaxFileSize = size_t(64) << 20;
     // More values than any program records: a file with more is damaged.
     static constexpr size_t MaxValues = 1024;
+    // More messages between two clock readings than one frame can take: the frame loop reads the
+    // clock every frame and takes at most one queue's worth (256) of input before it; a
+    // minimised window, which reads no clock, gets only focus changes and the close box. A file
+    // with more is damaged, and would hold the window up for as long as they take.
+    static constexpr size_t MaxMessagesPerFrame = 1024;
 
     static InputJournal Read(const std::string& path, uint16_t logicVersion);
     // The same from bytes in memory; path only names the file in errors.
