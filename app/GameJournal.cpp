@@ -41,17 +41,19 @@ std::filesystem::path RecordingFolder;
 bool AttachPending = false;
 uint64_t Frames = 0;
 
+using CheckpointIterator = InputJournal::CheckpointList::Iterator;
+
 InputJournal ReplayJournal;
 std::string ReplayPath;
 bool InReplay = false;
-size_t NextCheckpoint = 0;
+CheckpointIterator NextCheckpoint;
 uint64_t Matched = 0;
 std::optional<uint64_t> DivergedAt;
 std::string DivergedText;
 
 // A demo playing inside a live run, and what the live run had when it began.
 const DemoRecording* Demo = nullptr;
-size_t DemoNextCheckpoint = 0;
+CheckpointIterator DemoNextCheckpoint;
 bool DemoDiverged = false;
 uint64_t LiveFrames = 0;
 uint32_t LiveSeed = 0;
@@ -97,11 +99,10 @@ void Diverged(uint64_t frame) {
 
 // Whether the world matches the checkpoint recorded for this frame, if there is one: nullopt
 // when the journal has none for it.
-std::optional<bool> CompareCheckpoint(const InputJournal& journal, size_t& next) {
-    const auto& checkpoints = journal.checkpoints;
-    while (next < checkpoints.size() && checkpoints[next].frame < Frames) ++next;
-    if (next == checkpoints.size() || checkpoints[next].frame != Frames) return std::nullopt;
-    return checkpoints[next].digest == WorldDigest(*Game);
+std::optional<bool> CompareCheckpoint(const InputJournal& journal, CheckpointIterator& next) {
+    while (next != journal.checkpoints.end() && next->frame < Frames) ++next;
+    if (next == journal.checkpoints.end() || next->frame != Frames) return std::nullopt;
+    return next->digest == WorldDigest(*Game);
 }
 
 void Checkpoint() {
@@ -200,7 +201,7 @@ void ReadDemo(const std::string& path, DemoRecording& demo) {
 void BeginDemo(const DemoRecording& demo) {
     if (Demo) return;
     Demo = &demo;
-    DemoNextCheckpoint = 0;
+    DemoNextCheckpoint = demo.journal.checkpoints.begin();
     DemoDiverged = false;
     LiveFrames = Frames;
     Frames = 0;
@@ -229,7 +230,7 @@ void StartReplay(TTirraApp& app, const std::string& path, TTirraApp::ReplayEnd e
     ReplayPath = path;
     InReplay = true;
     Frames = 0;
-    NextCheckpoint = 0;
+    NextCheckpoint = ReplayJournal.checkpoints.begin();
     Matched = 0;
     DivergedAt.reset();
     app.Replay(&ReplayJournal, end);
@@ -249,7 +250,7 @@ void ClearReplay() {
     DivergedAt.reset();
     Frames = 0;
     Matched = 0;
-    NextCheckpoint = 0;
+    NextCheckpoint = {};
 }
 
 }  // namespace wendry

@@ -3,8 +3,8 @@
 // be wrong is refused with an error naming the file, before it is opened when it is no regular
 // file; a file cut short plays its whole blocks, also when zeroes follow (a power cut), and a
 // killed writer loses at most a second; a frame holds no more messages than a frame can take;
-// reading takes memory in proportion to the file; a failing disk never stops the writer's
-// caller; and recording allocates nothing once the file is open.
+// reading takes at most four times the file's size in memory; a failing disk never stops the
+// writer's caller; and recording allocates nothing once the file is open.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -67,23 +67,20 @@ InputJournal SampleRun(int frames) {
 void Replay(const InputJournal& run, InputRecorder& to) {
     to.AddFrequency(run.frequency);
     for (const auto& v : run.values) to.AddValue(v.id, v.value);
-    size_t checkpoint = 0;
+    auto checkpoint = run.checkpoints.begin();
     uint64_t frames = 0;
     for (InputJournal::Cursor cursor(run); !cursor.AtEnd(); cursor.Advance()) {
         const InputJournal::Entry& e = cursor.Peek();
         if (e.isCounter) {
             to.AddCounter(e.counter);
             ++frames;
-            while (checkpoint < run.checkpoints.size() && run.checkpoints[checkpoint].frame <= frames) {
-                to.AddCheckpoint(run.checkpoints[checkpoint].frame, run.checkpoints[checkpoint].digest);
-                ++checkpoint;
-            }
+            for (; checkpoint != run.checkpoints.end() && checkpoint->frame <= frames; ++checkpoint)
+                to.AddCheckpoint(checkpoint->frame, checkpoint->digest);
         } else {
             to.AddMessage(e.message);
         }
     }
-    for (; checkpoint < run.checkpoints.size(); ++checkpoint)
-        to.AddCheckpoint(run.checkpoints[checkpoint].frame, run.checkpoints[checkpoint].digest);
+    for (; checkpoint != run.checkpoints.end(); ++checkpoint) to.AddCheckpoint(checkpoint->frame, checkpoint->digest);
 }
 
 // b holds the first entries of a, and the checkpoints, values and frequency agree as far as b goes.
@@ -109,11 +106,16 @@ void ExpectPrefix(const InputJournal& a, const InputJournal& b, bool whole) {
             ASSERT_EQ(x[i].message.lParam, y[i].message.lParam) << "entry " << i;
         }
     }
-    if (whole) ASSERT_EQ(a.checkpoints.size(), b.checkpoints.size());
-    ASSERT_LE(b.checkpoints.size(), a.checkpoints.size());
-    for (size_t i = 0; i < b.checkpoints.size(); ++i) {
-        EXPECT_EQ(a.checkpoints[i].frame, b.checkpoints[i].frame);
-        EXPECT_EQ(a.checkpoints[i].digest, b.checkpoints[i].digest);
+    const auto ca = a.checkpoints.Decoded(), cb = b.checkpoints.Decoded();
+    ASSERT_EQ(ca.size(), a.checkpoints.size());
+    ASSERT_EQ(cb.size(), b.checkpoints.size());
+    if (whole) {
+        ASSERT_EQ(ca.size(), cb.size());
+    }
+    ASSERT_LE(cb.size(), ca.size());
+    for (size_t i = 0; i < cb.size(); ++i) {
+        EXPECT_EQ(ca[i].frame, cb[i].frame);
+        EXPECT_EQ(ca[i].digest, cb[i].digest);
     }
 }
 
@@ -384,24 +386,48 @@ TEST_F(JournalFile, AFileCutShortAndFollowedByZeroesPlaysItsWholeBlocks) {
     EXPECT_GT(played, tried / 2);
 }
 
-// Whatever a file holds, reading it takes memory in proportion to its size: the worst records
-// for that (the shortest ones, each an entry) stay within a few times the bytes read.
-TEST_F(JournalFile, MemoryStaysWithinAFewTimesTheFileSize) {
-    std::vector<uint8_t> payload = {journal::TagFrequency, 1};
-    while (payload.size() + 6 < journal::MaxBlockPayload) {
-        payload.insert(payload.end(), {journal::TagCounter, 2});
-        payload.insert(payload.end(), {journal::TagMessage, 1, 0, 0});
+// Whatever a file holds, reading it takes at most four times its size in memory (the promise of
+// JournalReader.h): each case fills 64 full blocks with the shortest records of one kind, the
+// worst for that, and the bytes the reader asks for are counted.
+TEST_F(JournalFile, MemoryStaysWithinFourTimesTheFileSize) {
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&, uint64_t&)> record;  // appends one record
+        size_t (*count)(const InputJournal&);
+    };
+    const Case cases[] = {
+        {"clock readings and messages",
+         [](auto& p, uint64_t&) {
+             p.insert(p.end(), {journal::TagCounter, 2});
+             p.insert(p.end(), {journal::TagMessage, 1, 0, 0});
+         },
+         [](const InputJournal& j) { return j.EntryCount(); }},
+        {"checkpoints only, a frame apart",
+         [](auto& p, uint64_t& frame) {
+             uint8_t record[1 + 2 * journal::MaxVarint] = {journal::TagCheckpoint};
+             uint8_t* out = journal::PutUnsigned(record + 1, ++frame);
+             *out++ = 0;  // the shortest digest
+             p.insert(p.end(), record, out);
+         },
+         [](const InputJournal& j) { return j.checkpoints.size(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> file;
+        uint64_t frame = 0;
+        for (int block = 0; block < 64; ++block) {
+            // Every block starts with the frequency and a clock reading: a journal needs both.
+            std::vector<uint8_t> payload = {journal::TagFrequency, 1, journal::TagCounter, 2};
+            while (payload.size() + 2 * journal::MaxRecordSize < journal::MaxBlockPayload) c.record(payload, frame);
+            const std::vector<uint8_t> one = HandMade(payload);
+            file.insert(file.end(), one.begin() + (block ? journal::HeaderFixedSize + std::strlen(Build) : 0), one.end());
+        }
+        const uint64_t before = g_allocatedBytes.load();
+        const InputJournal read = JournalReader::Parse(file.data(), file.size(), "dense.wdj", Logic);
+        const uint64_t allocated = g_allocatedBytes.load() - before;
+        EXPECT_GT(c.count(read), file.size() / 6);
+        EXPECT_LE(allocated, 4 * file.size()) << "bytes allocated for a file of " << file.size();
     }
-    std::vector<uint8_t> file;
-    for (int block = 0; block < 64; ++block) {
-        const std::vector<uint8_t> one = HandMade(payload);
-        file.insert(file.end(), one.begin() + (block ? journal::HeaderFixedSize + std::strlen(Build) : 0), one.end());
-    }
-    const uint64_t before = g_allocatedBytes.load();
-    const InputJournal read = JournalReader::Parse(file.data(), file.size(), "dense.wdj", Logic);
-    const uint64_t allocated = g_allocatedBytes.load() - before;
-    EXPECT_GT(read.EntryCount(), file.size() / 4);
-    EXPECT_LE(allocated, 4 * file.size()) << "bytes allocated for a file of " << file.size();
 }
 
 // A frame of F11 presses (down and up), between two clock readings.

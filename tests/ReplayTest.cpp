@@ -453,7 +453,7 @@ TEST_F(Replay, AReplayThatDivergesStopsAtTheCheckpoint) {
     std::vector<uint8_t> bytes(text.begin(), text.end());
     const InputJournal journal = JournalReader::Read(last, GameLogicVersion);
     ASSERT_GE(journal.checkpoints.size(), 4u);
-    const uint64_t digest = journal.checkpoints[3].digest;
+    const uint64_t digest = journal.checkpoints.Decoded()[3].digest;
     uint8_t encoded[10];
     const size_t length = static_cast<size_t>(journal::PutUnsigned(encoded, digest) - encoded);
     const auto at = std::search(bytes.begin(), bytes.end(), encoded, encoded + length);

@@ -158,7 +158,7 @@ void DecodeBlocks(const uint8_t* data, size_t size, size_t position, const std::
                 case journal::TagCheckpoint: {
                     uint64_t frame = 0, digest = 0;
                     ok = in.Unsigned(frame) && in.Unsigned(digest);
-                    if (ok && !journal.checkpoints.empty() && frame <= journal.checkpoints.back().frame) {
+                    if (ok && !journal.checkpoints.empty() && frame <= journal.checkpoints.LastFrame()) {
                         ok = false;
                         problem = "checkpoints out of order";
                     }

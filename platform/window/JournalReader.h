@@ -9,8 +9,8 @@
 // blocks should be: a power cut leaves the file as long as it was written, with the part that
 // never reached the disk read back as zeroes.
 //
-// Memory stays within a small multiple of the file's size: the entries are kept encoded, and
-// every other list grows by at most one item per record read.
+// Memory stays within four times the file's size, whatever it holds (JournalFileTest counts the
+// bytes): the entries and checkpoints are kept encoded, and the values are few.
 #include <cstddef>
 #include <cstdint>
 #include <string>
