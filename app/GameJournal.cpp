@@ -47,6 +47,8 @@ InputJournal ReplayJournal;
 std::string ReplayPath;
 bool InReplay = false;
 CheckpointIterator NextCheckpoint;
+// The first checkpoint of the file the replay went past without comparing.
+std::optional<uint64_t> Passed;
 uint64_t Matched = 0;
 std::optional<uint64_t> DivergedAt;
 std::string DivergedText;
@@ -54,6 +56,7 @@ std::string DivergedText;
 // A demo playing inside a live run, and what the live run had when it began.
 const DemoRecording* Demo = nullptr;
 CheckpointIterator DemoNextCheckpoint;
+std::optional<uint64_t> DemoPassed;
 bool DemoDiverged = false;
 uint64_t LiveFrames = 0;
 uint32_t LiveSeed = 0;
@@ -98,11 +101,28 @@ void Diverged(uint64_t frame) {
 }
 
 // Whether the world matches the checkpoint recorded for this frame, if there is one: nullopt
-// when the journal has none for it.
-std::optional<bool> CompareCheckpoint(const InputJournal& journal, CheckpointIterator& next) {
-    while (next != journal.checkpoints.end() && next->frame < Frames) ++next;
+// when the journal has none for it. A checkpoint the replay has gone past is noted in passed.
+std::optional<bool> CompareCheckpoint(const InputJournal& journal, CheckpointIterator& next,
+                                      std::optional<uint64_t>& passed) {
+    for (; next != journal.checkpoints.end() && next->frame < Frames; ++next)
+        if (!passed) passed = next->frame;
     if (next == journal.checkpoints.end() || next->frame != Frames) return std::nullopt;
-    return next->digest == WorldDigest(*Game);
+    const bool same = next->digest == WorldDigest(*Game);
+    ++next;
+    return same;
+}
+
+// The game takes a checkpoint every CheckpointInterval frames and one as it ends, so a
+// checkpoint anywhere else is one no replay would ever compare: such a file is refused, so that
+// every checkpoint a file carries is checked.
+void CheckCheckpointFrames(const InputJournal& journal, const std::string& path) {
+    size_t left = journal.checkpoints.size();
+    for (const InputJournal::Checkpoint& c : journal.checkpoints) {
+        --left;
+        if (c.frame == 0 || (c.frame % CheckpointInterval != 0 && left > 0))
+            throw FileError(path, "damaged: a checkpoint at frame " + std::to_string(c.frame) +
+                                      ", where the game takes none");
+    }
 }
 
 void Checkpoint() {
@@ -110,7 +130,7 @@ void Checkpoint() {
     if (Demo) {
         // A shipped demo that no longer follows its recording (a game-logic change without new
         // demos, which the tests catch) ends at once instead of showing a game nobody played.
-        const std::optional<bool> same = CompareCheckpoint(Demo->journal, DemoNextCheckpoint);
+        const std::optional<bool> same = CompareCheckpoint(Demo->journal, DemoNextCheckpoint, DemoPassed);
         if (same && !*same && !DemoDiverged) {
             DemoDiverged = true;
             std::fprintf(stderr, "%s: the replay diverged at frame %" PRIu64 "\n", Demo->path.c_str(), Frames);
@@ -119,7 +139,7 @@ void Checkpoint() {
     } else if (Writer.Recording()) {
         Writer.AddCheckpoint(Frames, WorldDigest(*Game));
     } else if (InReplay && !DivergedAt) {
-        const std::optional<bool> same = CompareCheckpoint(ReplayJournal, NextCheckpoint);
+        const std::optional<bool> same = CompareCheckpoint(ReplayJournal, NextCheckpoint, Passed);
         if (!same) return;
         if (*same)
             ++Matched;
@@ -194,6 +214,7 @@ std::string_view NotRecordedNotice() { return NotRecordedText; }
 void ReadDemo(const std::string& path, DemoRecording& demo) {
     demo.path = path;
     demo.journal = JournalReader::Read(path, GameLogicVersion);
+    CheckCheckpointFrames(demo.journal, path);
     demo.seed = static_cast<uint32_t>(RequiredValue(demo.journal, path, jvRandomSeed, "random seed", UINT32_MAX));
     demo.highScore = static_cast<uint32_t>(RequiredValue(demo.journal, path, jvHighScore, "high score", UINT32_MAX));
 }
@@ -202,6 +223,7 @@ void BeginDemo(const DemoRecording& demo) {
     if (Demo) return;
     Demo = &demo;
     DemoNextCheckpoint = demo.journal.checkpoints.begin();
+    DemoPassed.reset();
     DemoDiverged = false;
     LiveFrames = Frames;
     Frames = 0;
@@ -223,6 +245,7 @@ bool DemoMode() { return Demo != nullptr; }
 
 void StartReplay(TTirraApp& app, const std::string& path, TTirraApp::ReplayEnd end) {
     ReplayJournal = JournalReader::Read(path, GameLogicVersion);
+    CheckCheckpointFrames(ReplayJournal, path);
     SetRandSeed(static_cast<uint32_t>(RequiredValue(ReplayJournal, path, jvRandomSeed, "random seed", UINT32_MAX)));
     FixedHighScore = static_cast<uint32_t>(RequiredValue(ReplayJournal, path, jvHighScore, "high score", UINT32_MAX));
     PostEffects = RequiredValue(ReplayJournal, path, jvPostEffects, "post-effect switch", 1) != 0;
@@ -231,6 +254,7 @@ void StartReplay(TTirraApp& app, const std::string& path, TTirraApp::ReplayEnd e
     InReplay = true;
     Frames = 0;
     NextCheckpoint = ReplayJournal.checkpoints.begin();
+    Passed.reset();
     Matched = 0;
     DivergedAt.reset();
     app.Replay(&ReplayJournal, end);
@@ -239,6 +263,13 @@ void StartReplay(TTirraApp& app, const std::string& path, TTirraApp::ReplayEnd e
 bool ReplayMode() { return InReplay; }
 std::optional<uint64_t> ReplayDivergedAt() { return DivergedAt; }
 uint64_t CheckpointsMatched() { return Matched; }
+uint64_t ReplayCheckpointCount() { return InReplay ? ReplayJournal.checkpoints.size() : 0; }
+std::optional<uint64_t> ReplayUncomparedCheckpoint() {
+    if (!InReplay) return std::nullopt;
+    if (Passed) return Passed;
+    if (NextCheckpoint != ReplayJournal.checkpoints.end()) return NextCheckpoint->frame;
+    return std::nullopt;
+}
 uint64_t ReplayFramesPlayed() { return InReplay ? Frames : 0; }
 std::string_view ReplayEndText() { return DivergedAt ? std::string_view(DivergedText) : ReplayEndedText; }
 
@@ -251,6 +282,7 @@ void ClearReplay() {
     Frames = 0;
     Matched = 0;
     NextCheckpoint = {};
+    Passed.reset();
 }
 
 }  // namespace wendry

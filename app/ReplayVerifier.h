@@ -1,8 +1,9 @@
 #pragma once
 // `wendry --verify-replay FILE`: plays a recording with no window, no sound and no pacing, and
 // compares the world with every checkpoint the file carries. Prints what it checked on stdout;
-// the exit status is 0 when every checkpoint matched, 1 when the replay diverged, the file
-// could not be played, or it carried no checkpoint to compare. Reads settings from nowhere and
+// the exit status is 0 when every checkpoint of the file matched, 1 when the replay diverged,
+// the file could not be played, it carried no checkpoint to compare, or one of its checkpoints
+// was never compared (beyond the replay's end). Reads settings from nowhere and
 // writes no file: the world does not depend on them.
 #include <string>
 

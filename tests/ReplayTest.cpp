@@ -5,12 +5,14 @@
 // one runs the whole program on the real OpenGL device (offscreen driver) and compares the
 // pictures too. The replay must take the high score the recording started with, write neither
 // score.wdr nor config.ini, ignore live game keys, hold its last frame, and end on a live Escape.
-// A recording without a frame never takes the place of previous.wdj.
+// A recording without a frame never takes the place of previous.wdj; every checkpoint of a file
+// is compared, or its check fails.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <filesystem>
 #include <vector>
@@ -31,6 +33,7 @@
 #include "platform/base/SaveFolderLock.h"
 #include "platform/window/JournalFormat.h"
 #include "platform/window/JournalReader.h"
+#include "platform/window/JournalWriter.h"
 #include "platform/window/PerfCounter.h"
 #include "tests/support/GameWorld.h"
 #include "tests/support/TempDir.h"
@@ -472,6 +475,63 @@ TEST_F(Replay, AReplayThatDivergesStopsAtTheCheckpoint) {
     const std::string out = testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("3 checkpoints matched, then the replay diverged at frame 240"), std::string::npos) << out;
+}
+
+// Every checkpoint a file carries is compared, or the check fails: one at a frame where the
+// game takes none is refused with the file's name, and one the replay never reaches (beyond its
+// end, or a last one off the game's end) fails the check. The count printed is the file's.
+TEST_F(Replay, EveryCheckpointOfAFileIsComparedOrTheCheckFails) {
+    WriteScore(dir_.File("score.wdr"), 150);
+    ScriptedRun recorded;
+    recorded.script = GameScript();
+    recorded.draw = false;
+    Play(recorded, nullptr);
+    const InputJournal journal = JournalReader::Read(dir_.File(LastJournalName), GameLogicVersion);
+    const std::vector<InputJournal::Checkpoint> checkpoints = journal.checkpoints.Decoded();
+    ASSERT_EQ(checkpoints.size(), 23u);
+    ASSERT_EQ(checkpoints.back().frame, 1322u) << "the game's end";
+
+    using Checkpoints = std::vector<InputJournal::Checkpoint>;
+    struct Case {
+        const char* name;
+        std::function<void(Checkpoints&)> change;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"as recorded", [](Checkpoints&) {}, 0, "1322 frames played, all 23 checkpoints matched"},
+        {"a wrong one at frame 61", [](Checkpoints& c) { c.insert(c.begin() + 1, {61, 12345}); }, 1,
+         "damaged: a checkpoint at frame 61, where the game takes none"},
+        {"a wrong one at frame 0", [](Checkpoints& c) { c.insert(c.begin(), {0, 12345}); }, 1,
+         "damaged: a checkpoint at frame 0, where the game takes none"},
+        {"the last one a frame early", [](Checkpoints& c) { c.back().frame = 1321; }, 1,
+         "22 of 23 checkpoints matched; the checkpoint at frame 1321 was never compared"},
+        {"the last one beyond the end", [](Checkpoints& c) { c.back().frame = 1400; }, 1,
+         "22 of 23 checkpoints matched; the checkpoint at frame 1400 was never compared"},
+        {"one more beyond the end", [](Checkpoints& c) { c.push_back({6000, 12345}); }, 1,
+         "a checkpoint at frame 1322, where the game takes none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Checkpoints changed = checkpoints;
+        c.change(changed);
+        const std::string path = dir_.File("changed.wdj");
+        {
+            JournalWriter writer;
+            ASSERT_TRUE(writer.Open(path, GameLogicVersion, journal.buildId));
+            writer.AddFrequency(journal.frequency);
+            for (const auto& v : journal.values) writer.AddValue(v.id, v.value);
+            for (const auto& e : journal.Entries()) e.isCounter ? writer.AddCounter(e.counter) : writer.AddMessage(e.message);
+            for (const auto& checkpoint : changed) writer.AddCheckpoint(checkpoint.frame, checkpoint.digest);
+        }
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int status = VerifyReplay(path);
+        const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, c.status) << out;
+        EXPECT_NE(out.find(path), std::string::npos) << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    }
 }
 
 }  // namespace
