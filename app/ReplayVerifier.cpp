@@ -24,7 +24,7 @@ void HeadlessGameDestroy() {
     Game = nullptr;
 }
 
-int VerifyReplay(const std::string& path) {
+int VerifyReplay(const std::string& path, bool inWindow) {
     // Textures that carry only their sizes, which is all the world reads of them.
     Render = nullptr;
     ResetFrameLoop();
@@ -37,7 +37,10 @@ int VerifyReplay(const std::string& path) {
         App = &app;
         try {
             StartReplay(app, path, TTirraApp::ReplayEnd::Quit);
-            app.RunWithoutWindow();
+            if (inWindow)
+                app.Run(640, 480);
+            else
+                app.RunWithoutWindow();
         } catch (...) {
             App = nullptr;
             throw;

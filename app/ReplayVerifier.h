@@ -11,8 +11,10 @@
 
 namespace wendry {
 
-// Call with the game's folder set (the particle effects are read from it).
-int VerifyReplay(const std::string& path);
+// Call with the game's folder set (the particle effects are read from it). inWindow plays it in
+// a window of SDL's current video driver instead, still without drawing or pacing: the recorded
+// messages then reach the window procedure as a watched replay's do (the fuzz target runs both).
+int VerifyReplay(const std::string& path, bool inWindow = false);
 
 // The application callbacks of a game without a window (sized textures, no device): create the
 // game and tell the journal, tell the journal and free the game. Tools that record use them too.
