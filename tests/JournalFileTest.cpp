@@ -399,7 +399,7 @@ TEST_F(JournalFile, MemoryStaysWithinFourTimesTheFileSize) {
         {"clock readings and messages",
          [](auto& p, uint64_t&) {
              p.insert(p.end(), {journal::TagCounter, 2});
-             p.insert(p.end(), {journal::TagMessage, 1, 0, 0});
+             p.insert(p.end(), {journal::TagMessage, 0, 0, 0});
          },
          [](const InputJournal& j) { return j.EntryCount(); }},
         {"checkpoints only, a frame apart",
@@ -476,6 +476,10 @@ TEST_F(JournalFile, RecordsInsideABlockThatDoNotParseAreRefused) {
         {"more values than any program records", manyValues, "too many values"},
         {"more messages in one frame than a frame can take", ManyMessagesInOneFrame(JournalReader::MaxMessagesPerFrame + 1),
          "more messages in one frame"},
+        {"the window's creation as a message", {journal::TagFrequency, 1, journal::TagCounter, 2, journal::TagMessage, 0x01, 0, 0},
+         "a message the frame loop never records"},
+        {"a paint as a message", {journal::TagFrequency, 1, journal::TagCounter, 2, journal::TagMessage, 0x0F, 0, 0},
+         "a message the frame loop never records"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

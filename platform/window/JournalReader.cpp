@@ -10,6 +10,7 @@
 #include "platform/base/FileStream.h"
 #include "platform/base/FileSystem.h"
 #include "platform/window/JournalFormat.h"
+#include "platform/window/WindowMessage.h"
 
 namespace wendry {
 namespace {
@@ -140,6 +141,13 @@ void DecodeBlocks(const uint8_t* data, size_t size, size_t position, const std::
                     if (ok && ++messagesThisFrame > JournalReader::MaxMessagesPerFrame) {
                         ok = false;
                         problem = "more messages in one frame than a frame can take";
+                    }
+                    // The frame loop sends these itself, around the recorded input: replayed,
+                    // one would create the game a second time, the other run a whole frame
+                    // (drawn and paced) with no clock reading, as often as a file holds it.
+                    if (ok && (m.message == WM_CREATE || m.message == WM_PAINT)) {
+                        ok = false;
+                        problem = "a message the frame loop never records";
                     }
                     if (ok) journal.AddMessage(m);
                     ++messages;
