@@ -41,17 +41,22 @@ std::filesystem::path RecordingFolder;
 bool AttachPending = false;
 uint64_t Frames = 0;
 
+using CheckpointIterator = InputJournal::CheckpointList::Iterator;
+
 InputJournal ReplayJournal;
 std::string ReplayPath;
 bool InReplay = false;
-size_t NextCheckpoint = 0;
+CheckpointIterator NextCheckpoint;
+// The first checkpoint of the file the replay went past without comparing.
+std::optional<uint64_t> Passed;
 uint64_t Matched = 0;
 std::optional<uint64_t> DivergedAt;
 std::string DivergedText;
 
 // A demo playing inside a live run, and what the live run had when it began.
 const DemoRecording* Demo = nullptr;
-size_t DemoNextCheckpoint = 0;
+CheckpointIterator DemoNextCheckpoint;
+std::optional<uint64_t> DemoPassed;
 bool DemoDiverged = false;
 uint64_t LiveFrames = 0;
 uint32_t LiveSeed = 0;
@@ -71,7 +76,9 @@ void AttachRecording() {
     AttachPending = false;
     std::error_code error;
     const std::filesystem::path last = RecordingFolder / LastJournalName;
-    if (std::filesystem::exists(last, error)) {
+    // A last.wdj without a frame (a full disk let the run before write nothing) keeps no game:
+    // it is replaced where it is, so that it never takes the place of a previous.wdj that does.
+    if (std::filesystem::exists(last, error) && !JournalReader::HoldsNoFrame(Utf8Path(last))) {
         std::filesystem::rename(last, RecordingFolder / PreviousJournalName, error);
         if (error) {
             std::fprintf(stderr, "Replay not recorded: %s cannot become %s: %s\n", Utf8Path(last).c_str(),
@@ -94,12 +101,28 @@ void Diverged(uint64_t frame) {
 }
 
 // Whether the world matches the checkpoint recorded for this frame, if there is one: nullopt
-// when the journal has none for it.
-std::optional<bool> CompareCheckpoint(const InputJournal& journal, size_t& next) {
-    const auto& checkpoints = journal.checkpoints;
-    while (next < checkpoints.size() && checkpoints[next].frame < Frames) ++next;
-    if (next == checkpoints.size() || checkpoints[next].frame != Frames) return std::nullopt;
-    return checkpoints[next].digest == WorldDigest(*Game);
+// when the journal has none for it. A checkpoint the replay has gone past is noted in passed.
+std::optional<bool> CompareCheckpoint(const InputJournal& journal, CheckpointIterator& next,
+                                      std::optional<uint64_t>& passed) {
+    for (; next != journal.checkpoints.end() && next->frame < Frames; ++next)
+        if (!passed) passed = next->frame;
+    if (next == journal.checkpoints.end() || next->frame != Frames) return std::nullopt;
+    const bool same = next->digest == WorldDigest(*Game);
+    ++next;
+    return same;
+}
+
+// The game takes a checkpoint every CheckpointInterval frames and one as it ends, so a
+// checkpoint anywhere else is one no replay would ever compare: such a file is refused, so that
+// every checkpoint a file carries is checked.
+void CheckCheckpointFrames(const InputJournal& journal, const std::string& path) {
+    size_t left = journal.checkpoints.size();
+    for (const InputJournal::Checkpoint& c : journal.checkpoints) {
+        --left;
+        if (c.frame == 0 || (c.frame % CheckpointInterval != 0 && left > 0))
+            throw FileError(path, "damaged: a checkpoint at frame " + std::to_string(c.frame) +
+                                      ", where the game takes none");
+    }
 }
 
 void Checkpoint() {
@@ -107,7 +130,7 @@ void Checkpoint() {
     if (Demo) {
         // A shipped demo that no longer follows its recording (a game-logic change without new
         // demos, which the tests catch) ends at once instead of showing a game nobody played.
-        const std::optional<bool> same = CompareCheckpoint(Demo->journal, DemoNextCheckpoint);
+        const std::optional<bool> same = CompareCheckpoint(Demo->journal, DemoNextCheckpoint, DemoPassed);
         if (same && !*same && !DemoDiverged) {
             DemoDiverged = true;
             std::fprintf(stderr, "%s: the replay diverged at frame %" PRIu64 "\n", Demo->path.c_str(), Frames);
@@ -116,7 +139,7 @@ void Checkpoint() {
     } else if (Writer.Recording()) {
         Writer.AddCheckpoint(Frames, WorldDigest(*Game));
     } else if (InReplay && !DivergedAt) {
-        const std::optional<bool> same = CompareCheckpoint(ReplayJournal, NextCheckpoint);
+        const std::optional<bool> same = CompareCheckpoint(ReplayJournal, NextCheckpoint, Passed);
         if (!same) return;
         if (*same)
             ++Matched;
@@ -191,6 +214,7 @@ std::string_view NotRecordedNotice() { return NotRecordedText; }
 void ReadDemo(const std::string& path, DemoRecording& demo) {
     demo.path = path;
     demo.journal = JournalReader::Read(path, GameLogicVersion);
+    CheckCheckpointFrames(demo.journal, path);
     demo.seed = static_cast<uint32_t>(RequiredValue(demo.journal, path, jvRandomSeed, "random seed", UINT32_MAX));
     demo.highScore = static_cast<uint32_t>(RequiredValue(demo.journal, path, jvHighScore, "high score", UINT32_MAX));
 }
@@ -198,7 +222,8 @@ void ReadDemo(const std::string& path, DemoRecording& demo) {
 void BeginDemo(const DemoRecording& demo) {
     if (Demo) return;
     Demo = &demo;
-    DemoNextCheckpoint = 0;
+    DemoNextCheckpoint = demo.journal.checkpoints.begin();
+    DemoPassed.reset();
     DemoDiverged = false;
     LiveFrames = Frames;
     Frames = 0;
@@ -220,6 +245,7 @@ bool DemoMode() { return Demo != nullptr; }
 
 void StartReplay(TTirraApp& app, const std::string& path, TTirraApp::ReplayEnd end) {
     ReplayJournal = JournalReader::Read(path, GameLogicVersion);
+    CheckCheckpointFrames(ReplayJournal, path);
     SetRandSeed(static_cast<uint32_t>(RequiredValue(ReplayJournal, path, jvRandomSeed, "random seed", UINT32_MAX)));
     FixedHighScore = static_cast<uint32_t>(RequiredValue(ReplayJournal, path, jvHighScore, "high score", UINT32_MAX));
     PostEffects = RequiredValue(ReplayJournal, path, jvPostEffects, "post-effect switch", 1) != 0;
@@ -227,7 +253,8 @@ void StartReplay(TTirraApp& app, const std::string& path, TTirraApp::ReplayEnd e
     ReplayPath = path;
     InReplay = true;
     Frames = 0;
-    NextCheckpoint = 0;
+    NextCheckpoint = ReplayJournal.checkpoints.begin();
+    Passed.reset();
     Matched = 0;
     DivergedAt.reset();
     app.Replay(&ReplayJournal, end);
@@ -236,6 +263,13 @@ void StartReplay(TTirraApp& app, const std::string& path, TTirraApp::ReplayEnd e
 bool ReplayMode() { return InReplay; }
 std::optional<uint64_t> ReplayDivergedAt() { return DivergedAt; }
 uint64_t CheckpointsMatched() { return Matched; }
+uint64_t ReplayCheckpointCount() { return InReplay ? ReplayJournal.checkpoints.size() : 0; }
+std::optional<uint64_t> ReplayUncomparedCheckpoint() {
+    if (!InReplay) return std::nullopt;
+    if (Passed) return Passed;
+    if (NextCheckpoint != ReplayJournal.checkpoints.end()) return NextCheckpoint->frame;
+    return std::nullopt;
+}
 uint64_t ReplayFramesPlayed() { return InReplay ? Frames : 0; }
 std::string_view ReplayEndText() { return DivergedAt ? std::string_view(DivergedText) : ReplayEndedText; }
 
@@ -247,7 +281,8 @@ void ClearReplay() {
     DivergedAt.reset();
     Frames = 0;
     Matched = 0;
-    NextCheckpoint = 0;
+    NextCheckpoint = {};
+    Passed.reset();
 }
 
 }  // namespace wendry

@@ -62,7 +62,8 @@ bool RecordingActive();
 // locked), for the screen; empty otherwise.
 std::string_view NotRecordedNotice();
 
-// Reads the file (a FileError naming it when it is no replay of this game's logic, or damaged),
+// Reads the file (a FileError naming it when it is no replay of this game's logic, or damaged,
+// which includes a checkpoint at a frame where the game takes none),
 // restores what the recorded run started with, and has the application play the file. Call
 // after the settings are read. A file cut short plays as far as it goes, with a line on stderr.
 void StartReplay(TTirraApp& app, const std::string& path,
@@ -73,6 +74,11 @@ std::optional<uint64_t> ReplayDivergedAt();
 // The checkpoints a replay has compared so far, and the frames it has played.
 uint64_t CheckpointsMatched();
 uint64_t ReplayFramesPlayed();
+// How many checkpoints the replayed file carries, and the frame of the first one the replay has
+// not compared (gone past, or not reached yet): once it has ended without diverging, every
+// checkpoint matched when there is none.
+uint64_t ReplayCheckpointCount();
+std::optional<uint64_t> ReplayUncomparedCheckpoint();
 // What the screen says once a replay has ended.
 std::string_view ReplayEndText();
 // Tests: back to a normal run (the high score from its file, settings written at exit).

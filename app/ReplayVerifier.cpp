@@ -24,7 +24,7 @@ void HeadlessGameDestroy() {
     Game = nullptr;
 }
 
-int VerifyReplay(const std::string& path) {
+int VerifyReplay(const std::string& path, bool inWindow) {
     // Textures that carry only their sizes, which is all the world reads of them.
     Render = nullptr;
     ResetFrameLoop();
@@ -37,7 +37,10 @@ int VerifyReplay(const std::string& path) {
         App = &app;
         try {
             StartReplay(app, path, TTirraApp::ReplayEnd::Quit);
-            app.RunWithoutWindow();
+            if (inWindow)
+                app.Run(640, 480);
+            else
+                app.RunWithoutWindow();
         } catch (...) {
             App = nullptr;
             throw;
@@ -51,13 +54,20 @@ int VerifyReplay(const std::string& path) {
     FreeAssets();
     const uint64_t frames = ReplayFramesPlayed();
     const uint64_t matched = CheckpointsMatched();
+    const uint64_t carried = ReplayCheckpointCount();
     if (const auto frame = ReplayDivergedAt()) {
         std::printf("%s: %" PRIu64 " frames played, %" PRIu64 " checkpoints matched, then the replay diverged at frame %" PRIu64 "\n",
                     path.c_str(), frames, matched, *frame);
-    } else if (matched == 0) {
+    } else if (carried == 0) {
         std::printf("%s: %" PRIu64 " frames played, but the file carries no checkpoint to compare\n", path.c_str(), frames);
+    } else if (const auto unchecked = ReplayUncomparedCheckpoint(); unchecked || matched != carried) {
+        // The file's own count is the one that counts: a checkpoint the replay never reached (or
+        // went past) checked nothing, so the file is not shown to play as recorded.
+        std::printf("%s: %" PRIu64 " frames played, %" PRIu64 " of %" PRIu64
+                    " checkpoints matched; the checkpoint at frame %" PRIu64 " was never compared\n",
+                    path.c_str(), frames, matched, carried, unchecked.value_or(0));
     } else {
-        std::printf("%s: %" PRIu64 " frames played, all %" PRIu64 " checkpoints matched\n", path.c_str(), frames, matched);
+        std::printf("%s: %" PRIu64 " frames played, all %" PRIu64 " checkpoints matched\n", path.c_str(), frames, carried);
         status = 0;
     }
     ClearReplay();

@@ -433,13 +433,16 @@ void TTirraApp::PaintFrame() {
 }
 
 // Dispatches the recorded messages up to the next frame's clock reading; at the journal's end
-// the replay ends.
+// the replay ends. They reach the window procedure without the window: the player's Alt+Enter
+// and F11 switched the player's window, and the viewer's stays as the viewer has it (a switch
+// also takes the window system a while, which a damaged file could repeat a thousand times in
+// a frame). The key tables still see F11 as the game did.
 void TTirraApp::DispatchReplayed() {
     while (!ReplayCursor.AtEnd() && !ReplayCursor.Peek().isCounter) {
         Msg = ReplayCursor.Peek().message;
         ReplayCursor.Advance();
         if (Recording) Recording->AddMessage(Msg);
-        WndProc(Handle, Msg.message, Msg.wParam, Msg.lParam);
+        WndProc(nullptr, Msg.message, Msg.wParam, Msg.lParam);
     }
     if (ReplayCursor.AtEnd()) EndReplay();
 }

@@ -63,7 +63,8 @@ public:
     // At the end of the journal the loop either quits (tests, benchmarks) or holds: it keeps
     // painting the last frame with the clock stopped and ReplayEnded set, until Escape or the
     // close box. A close from the replayed game (Escape on its title screen, its close box) ends
-    // the replay the same way. Live input is ignored during a replay, except Escape and the
+    // the replay the same way. A replay never switches the viewer's window: the recorded Alt+Enter
+    // and F11 reach the key tables only. Live input is ignored during a replay, except Escape and the
     // close box, which end the program, F2..F9, which change only how the game is shown and
     // heard, and the fast-forward and pause keys (below).
     //

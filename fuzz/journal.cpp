@@ -62,9 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (again.values.size() != journal.values.size() || again.checkpoints.size() != journal.checkpoints.size()) std::abort();
     for (size_t i = 0; i < journal.values.size(); ++i)
         if (again.values[i].id != journal.values[i].id || again.values[i].value != journal.values[i].value) std::abort();
-    for (size_t i = 0; i < journal.checkpoints.size(); ++i)
-        if (again.checkpoints[i].frame != journal.checkpoints[i].frame ||
-            again.checkpoints[i].digest != journal.checkpoints[i].digest)
+    const auto checkpoints = journal.checkpoints.Decoded(), checkpointsAgain = again.checkpoints.Decoded();
+    for (size_t i = 0; i < checkpoints.size(); ++i)
+        if (checkpointsAgain[i].frame != checkpoints[i].frame || checkpointsAgain[i].digest != checkpoints[i].digest)
             std::abort();
     if (!SameEntries(again.Entries(), entries)) std::abort();
     return 0;

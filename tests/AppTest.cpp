@@ -438,5 +438,41 @@ TEST_F(Run, ARecordedRunReplaysExactly) {
     for (size_t i = 0; i < Frames.size(); ++i) EXPECT_TRUE(Frames[i] == recorded[i]) << "frame " << i;
 }
 
+// A replay never switches the viewer's window: the player's Alt+Enter and F11 switched the
+// player's. A damaged file may hold hundreds of them in a frame, each a slow switch of the
+// window system; an odd number in a frame would leave the window switched at its paint.
+TEST_F(Run, AReplayLeavesTheViewersWindowAsItIs) {
+    const int64_t alt = int64_t(1) << 29;
+    InputJournal journal;
+    journal.AddFrequency(1000);
+    journal.AddCounter(0);
+    journal.AddCounter(0);  // the window's creation
+    journal.AddCounter(16);
+    for (int64_t frame = 2; frame <= 4; ++frame) {
+        for (int i = 0; i < 401; ++i) {
+            journal.AddMessage({WM_KEYDOWN, VK_F11, 0});
+            journal.AddMessage({WM_KEYUP, VK_F11, 0});
+        }
+        journal.AddMessage({WM_SYSKEYDOWN, VK_RETURN, alt});
+        journal.AddMessage({WM_SYSKEYUP, VK_RETURN, alt});
+        journal.AddMessage({WM_SYSKEYDOWN, VK_RETURN, alt});
+        journal.AddCounter(16 * frame);
+    }
+    static std::vector<bool> fullscreen;
+    fullscreen.clear();
+    Fullscreen = false;
+    {
+        TTirraApp app(nullptr, [] { fullscreen.push_back(Running->Handle->Fullscreen()); }, nullptr);
+        Running = &app;
+        app.Replay(&journal);
+        app.Run(320, 200);
+        EXPECT_FALSE(app.Handle->Fullscreen());
+    }
+    EXPECT_EQ(fullscreen, std::vector<bool>(4, false));
+    EXPECT_FALSE(Fullscreen) << "the setting follows the viewer's window";
+    EXPECT_EQ(KeyReleased[VK_F11], 1) << "the game's key tables still see the recorded F11";
+    ResetKeys();
+}
+
 }  // namespace
 }  // namespace wendry

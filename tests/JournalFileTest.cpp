@@ -1,9 +1,10 @@
 // The journal file: what the writer streams out reads back exactly (across many blocks, with
 // extreme counter jumps and message fields, attached late or not at all); every way a file can
 // be wrong is refused with an error naming the file, before it is opened when it is no regular
-// file; a file cut short plays its whole blocks, and a killed writer loses at most a second;
-// reading takes memory in proportion to the file; a failing disk never stops the writer's
-// caller; and recording allocates nothing once the file is open.
+// file; a file cut short plays its whole blocks, also when zeroes follow (a power cut), and a
+// killed writer loses at most a second; a frame holds no more messages than a frame can take;
+// reading takes at most four times the file's size in memory; a failing disk never stops the
+// writer's caller; and recording allocates nothing once the file is open.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -66,23 +67,20 @@ InputJournal SampleRun(int frames) {
 void Replay(const InputJournal& run, InputRecorder& to) {
     to.AddFrequency(run.frequency);
     for (const auto& v : run.values) to.AddValue(v.id, v.value);
-    size_t checkpoint = 0;
+    auto checkpoint = run.checkpoints.begin();
     uint64_t frames = 0;
     for (InputJournal::Cursor cursor(run); !cursor.AtEnd(); cursor.Advance()) {
         const InputJournal::Entry& e = cursor.Peek();
         if (e.isCounter) {
             to.AddCounter(e.counter);
             ++frames;
-            while (checkpoint < run.checkpoints.size() && run.checkpoints[checkpoint].frame <= frames) {
-                to.AddCheckpoint(run.checkpoints[checkpoint].frame, run.checkpoints[checkpoint].digest);
-                ++checkpoint;
-            }
+            for (; checkpoint != run.checkpoints.end() && checkpoint->frame <= frames; ++checkpoint)
+                to.AddCheckpoint(checkpoint->frame, checkpoint->digest);
         } else {
             to.AddMessage(e.message);
         }
     }
-    for (; checkpoint < run.checkpoints.size(); ++checkpoint)
-        to.AddCheckpoint(run.checkpoints[checkpoint].frame, run.checkpoints[checkpoint].digest);
+    for (; checkpoint != run.checkpoints.end(); ++checkpoint) to.AddCheckpoint(checkpoint->frame, checkpoint->digest);
 }
 
 // b holds the first entries of a, and the checkpoints, values and frequency agree as far as b goes.
@@ -108,11 +106,16 @@ void ExpectPrefix(const InputJournal& a, const InputJournal& b, bool whole) {
             ASSERT_EQ(x[i].message.lParam, y[i].message.lParam) << "entry " << i;
         }
     }
-    if (whole) ASSERT_EQ(a.checkpoints.size(), b.checkpoints.size());
-    ASSERT_LE(b.checkpoints.size(), a.checkpoints.size());
-    for (size_t i = 0; i < b.checkpoints.size(); ++i) {
-        EXPECT_EQ(a.checkpoints[i].frame, b.checkpoints[i].frame);
-        EXPECT_EQ(a.checkpoints[i].digest, b.checkpoints[i].digest);
+    const auto ca = a.checkpoints.Decoded(), cb = b.checkpoints.Decoded();
+    ASSERT_EQ(ca.size(), a.checkpoints.size());
+    ASSERT_EQ(cb.size(), b.checkpoints.size());
+    if (whole) {
+        ASSERT_EQ(ca.size(), cb.size());
+    }
+    ASSERT_LE(cb.size(), ca.size());
+    for (size_t i = 0; i < cb.size(); ++i) {
+        EXPECT_EQ(ca[i].frame, cb[i].frame);
+        EXPECT_EQ(ca[i].digest, cb[i].digest);
     }
 }
 
@@ -278,6 +281,14 @@ TEST_F(JournalFile, EveryWrongFileIsRefusedWithItsName) {
         {"a checksum byte flipped", [&](auto& b) { b[firstBlock + 5] ^= 0x01; }, "checksum"},
         {"block length zero", [&](auto& b) { std::memset(&b[firstBlock], 0, 4); }, "impossible block length"},
         {"block length huge", [&](auto& b) { b[firstBlock + 3] = 0x7F; }, "impossible block length"},
+        {"a block of zeroes with blocks after it", [&](auto& b) {
+             const size_t length = b[firstBlock] | b[firstBlock + 1] << 8;
+             std::memset(&b[firstBlock], 0, journal::BlockHeaderSize + length);
+         }, "impossible block length"},
+        {"a payload zeroed from a byte on, with blocks after it", [&](auto& b) {
+             const size_t length = b[firstBlock] | b[firstBlock + 1] << 8;
+             std::memset(&b[firstBlock + journal::BlockHeaderSize + 20], 0, length - 20);
+         }, "checksum"},
         {"a block after the end", [&](auto& b) {
              const std::vector<uint8_t> again(b.begin() + lastBlock, b.end());
              b.insert(b.end(), again.begin(), again.end());
@@ -347,24 +358,91 @@ TEST_F(JournalFile, EveryCutOfAFilePlaysItsWholeBlocksOrIsRefused) {
     EXPECT_GT(played, bytes.size() / 2);
 }
 
-// Whatever a file holds, reading it takes memory in proportion to its size: the worst records
-// for that (the shortest ones, each an entry) stay within a few times the bytes read.
-TEST_F(JournalFile, MemoryStaysWithinAFewTimesTheFileSize) {
-    std::vector<uint8_t> payload = {journal::TagFrequency, 1};
-    while (payload.size() + 6 < journal::MaxBlockPayload) {
-        payload.insert(payload.end(), {journal::TagCounter, 2});
-        payload.insert(payload.end(), {journal::TagMessage, 1, 0, 0});
+// A power cut: the file keeps the length it was written to, but what had not reached the disk
+// reads back as zeroes, from a page boundary to the end. Cut anywhere and padded with zeroes to
+// the next 4 KB, a file plays up to its last whole block as a file cut short does; a first block
+// lost is a file with no frame, refused.
+TEST_F(JournalFile, AFileCutShortAndFollowedByZeroesPlaysItsWholeBlocks) {
+    const InputJournal run = SampleRun(3000);
+    const std::vector<uint8_t> bytes = Bytes(Write(run));
+    const size_t firstBlock = journal::HeaderFixedSize + std::strlen(Build);
+    const size_t secondBlock = firstBlock + journal::BlockHeaderSize + (bytes[firstBlock] | bytes[firstBlock + 1] << 8);
+    size_t played = 0, tried = 0;
+    // Every seventh cut: each part of a block header and of a record is met across the blocks.
+    for (size_t size = firstBlock; size < bytes.size(); size += 7, ++tried) {
+        SCOPED_TRACE(std::to_string(size) + " bytes, then zeroes");
+        std::vector<uint8_t> lost(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+        lost.resize((size / 4096 + 1) * 4096, 0);
+        try {
+            const InputJournal read = JournalReader::Parse(lost.data(), lost.size(), "lost.wdj", Logic);
+            EXPECT_NE(read.cutShort.find("cut short"), std::string::npos);
+            ExpectPrefix(run, read, false);
+            ++played;
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.Path(), "lost.wdj");
+            EXPECT_LT(size, secondBlock) << "a whole first block was not played: " << error.what();
+        }
     }
-    std::vector<uint8_t> file;
-    for (int block = 0; block < 64; ++block) {
-        const std::vector<uint8_t> one = HandMade(payload);
-        file.insert(file.end(), one.begin() + (block ? journal::HeaderFixedSize + std::strlen(Build) : 0), one.end());
+    EXPECT_GT(played, tried / 2);
+}
+
+// Whatever a file holds, reading it takes at most four times its size in memory (the promise of
+// JournalReader.h): each case fills 64 full blocks with the shortest records of one kind, the
+// worst for that, and the bytes the reader asks for are counted.
+TEST_F(JournalFile, MemoryStaysWithinFourTimesTheFileSize) {
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&, uint64_t&)> record;  // appends one record
+        size_t (*count)(const InputJournal&);
+    };
+    const Case cases[] = {
+        {"clock readings and messages",
+         [](auto& p, uint64_t&) {
+             p.insert(p.end(), {journal::TagCounter, 2});
+             p.insert(p.end(), {journal::TagMessage, 0, 0, 0});
+         },
+         [](const InputJournal& j) { return j.EntryCount(); }},
+        {"checkpoints only, a frame apart",
+         [](auto& p, uint64_t& frame) {
+             uint8_t record[1 + 2 * journal::MaxVarint] = {journal::TagCheckpoint};
+             uint8_t* out = journal::PutUnsigned(record + 1, ++frame);
+             *out++ = 0;  // the shortest digest
+             p.insert(p.end(), record, out);
+         },
+         [](const InputJournal& j) { return j.checkpoints.size(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> file;
+        uint64_t frame = 0;
+        for (int block = 0; block < 64; ++block) {
+            // Every block starts with the frequency and a clock reading: a journal needs both.
+            std::vector<uint8_t> payload = {journal::TagFrequency, 1, journal::TagCounter, 2};
+            while (payload.size() + 2 * journal::MaxRecordSize < journal::MaxBlockPayload) c.record(payload, frame);
+            const std::vector<uint8_t> one = HandMade(payload);
+            file.insert(file.end(), one.begin() + (block ? journal::HeaderFixedSize + std::strlen(Build) : 0), one.end());
+        }
+        const uint64_t before = g_allocatedBytes.load();
+        const InputJournal read = JournalReader::Parse(file.data(), file.size(), "dense.wdj", Logic);
+        const uint64_t allocated = g_allocatedBytes.load() - before;
+        EXPECT_GT(c.count(read), file.size() / 6);
+        EXPECT_LE(allocated, 4 * file.size()) << "bytes allocated for a file of " << file.size();
     }
-    const uint64_t before = g_allocatedBytes.load();
-    const InputJournal read = JournalReader::Parse(file.data(), file.size(), "dense.wdj", Logic);
-    const uint64_t allocated = g_allocatedBytes.load() - before;
-    EXPECT_GT(read.EntryCount(), file.size() / 4);
-    EXPECT_LE(allocated, 4 * file.size()) << "bytes allocated for a file of " << file.size();
+}
+
+// A frame of F11 presses (down and up), between two clock readings.
+std::vector<uint8_t> ManyMessagesInOneFrame(size_t messages) {
+    std::vector<uint8_t> payload = {journal::TagFrequency, 1, journal::TagCounter, 2};
+    for (size_t i = 0; i < messages; ++i)  // WM_KEYDOWN and WM_KEYUP (0x100, 0x101) of VK_F11 (0x7A)
+        payload.insert(payload.end(), {journal::TagMessage, uint8_t(i % 2 ? 0x81 : 0x80), 0x02, 0x7A, 0});
+    payload.insert(payload.end(), {journal::TagCounter, 2});
+    return payload;
+}
+
+TEST_F(JournalFile, AFrameMayHoldAsManyMessagesAsAFrameCanTake) {
+    const std::vector<uint8_t> file = HandMade(ManyMessagesInOneFrame(JournalReader::MaxMessagesPerFrame));
+    EXPECT_EQ(JournalReader::Parse(file.data(), file.size(), "busy.wdj", Logic).EntryCount(),
+              JournalReader::MaxMessagesPerFrame + 2);
 }
 
 TEST_F(JournalFile, RecordsInsideABlockThatDoNotParseAreRefused) {
@@ -396,6 +474,12 @@ TEST_F(JournalFile, RecordsInsideABlockThatDoNotParseAreRefused) {
         {"checkpoints out of order", {journal::TagFrequency, 1, journal::TagCounter, 2, journal::TagCheckpoint, 5, 0,
                                       journal::TagCheckpoint, 5, 0}, "checkpoints out of order"},
         {"more values than any program records", manyValues, "too many values"},
+        {"more messages in one frame than a frame can take", ManyMessagesInOneFrame(JournalReader::MaxMessagesPerFrame + 1),
+         "more messages in one frame"},
+        {"the window's creation as a message", {journal::TagFrequency, 1, journal::TagCounter, 2, journal::TagMessage, 0x01, 0, 0},
+         "a message the frame loop never records"},
+        {"a paint as a message", {journal::TagFrequency, 1, journal::TagCounter, 2, journal::TagMessage, 0x0F, 0, 0},
+         "a message the frame loop never records"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

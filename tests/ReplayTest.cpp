@@ -5,11 +5,14 @@
 // one runs the whole program on the real OpenGL device (offscreen driver) and compares the
 // pictures too. The replay must take the high score the recording started with, write neither
 // score.wdr nor config.ini, ignore live game keys, hold its last frame, and end on a live Escape.
+// A recording without a frame never takes the place of previous.wdj; every checkpoint of a file
+// is compared, or its check fails.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <filesystem>
 #include <vector>
@@ -30,6 +33,7 @@
 #include "platform/base/SaveFolderLock.h"
 #include "platform/window/JournalFormat.h"
 #include "platform/window/JournalReader.h"
+#include "platform/window/JournalWriter.h"
 #include "platform/window/PerfCounter.h"
 #include "tests/support/GameWorld.h"
 #include "tests/support/TempDir.h"
@@ -345,6 +349,52 @@ TEST_F(Replay, OnlyARunThatShowsAFrameReplacesTheLastRecording) {
     EXPECT_GT(std::filesystem::file_size(dir_.File(LastJournalName)), 20u);
 }
 
+// A run that could not write a single frame (a full disk) leaves a last.wdj without one. The
+// next run replaces it where it stands: it never becomes previous.wdj over the real game there.
+TEST_F(Replay, ARecordingWithoutAFrameNeverTakesThePlaceOfPreviousOne) {
+    std::vector<uint8_t> header(journal::Magic, journal::Magic + 4);
+    header.insert(header.end(), {uint8_t(journal::FormatVersion), 0, uint8_t(GameLogicVersion), uint8_t(GameLogicVersion >> 8),
+                                 3, 'a', 'b', 'c'});
+    const auto withBlock = [&](const std::vector<uint8_t>& payload) {
+        std::vector<uint8_t> file = header;
+        const uint32_t length = static_cast<uint32_t>(payload.size());
+        const uint32_t crc = journal::Crc32(payload.data(), payload.size());
+        for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(length >> (8 * i)));
+        for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(crc >> (8 * i)));
+        file.insert(file.end(), payload.begin(), payload.end());
+        return file;
+    };
+    std::vector<uint8_t> zeroes = header;
+    zeroes.resize(4096, 0);
+    std::vector<uint8_t> blockCut = withBlock({journal::TagFrequency, 1, journal::TagCounter, 2});
+    blockCut.pop_back();
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"cut in its magic", {'W', 'D'}},
+        {"cut in its build id", std::vector<uint8_t>(header.begin(), header.end() - 1)},
+        {"its header alone", header},
+        {"its header, then zeroes", zeroes},
+        {"its first block cut short", blockCut},
+        {"a block without a clock reading", withBlock({journal::TagFrequency, 1, journal::TagValue, 1, 5})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteText(dir_.File(PreviousJournalName), "the real game");
+        test::WriteText(dir_.File(LastJournalName), std::string(c.bytes.begin(), c.bytes.end()));
+        ScriptedRun next;
+        next.draw = false;
+        next.script = {{2, Key(SDL_KEYDOWN, SDLK_SPACE)}, {3, Key(SDL_KEYUP, SDLK_SPACE)}, {6, Key(SDL_KEYUP, SDLK_ESCAPE)}};
+        Play(next, nullptr);
+        ASSERT_EQ(next.frame, 8);
+        EXPECT_EQ(test::ReadText(dir_.File(PreviousJournalName)), "the real game");
+        EXPECT_NO_THROW(JournalReader::Read(dir_.File(LastJournalName), GameLogicVersion)) << "this run's recording";
+    }
+}
+
 // While another copy of the game holds the folder (its own lock, as a second process would
 // see it), a run plays unrecorded, says so, and leaves the other copy's recording alone.
 TEST_F(Replay, ASecondCopyPlaysUnrecordedAndSaysSo) {
@@ -406,7 +456,7 @@ TEST_F(Replay, AReplayThatDivergesStopsAtTheCheckpoint) {
     std::vector<uint8_t> bytes(text.begin(), text.end());
     const InputJournal journal = JournalReader::Read(last, GameLogicVersion);
     ASSERT_GE(journal.checkpoints.size(), 4u);
-    const uint64_t digest = journal.checkpoints[3].digest;
+    const uint64_t digest = journal.checkpoints.Decoded()[3].digest;
     uint8_t encoded[10];
     const size_t length = static_cast<size_t>(journal::PutUnsigned(encoded, digest) - encoded);
     const auto at = std::search(bytes.begin(), bytes.end(), encoded, encoded + length);
@@ -425,6 +475,63 @@ TEST_F(Replay, AReplayThatDivergesStopsAtTheCheckpoint) {
     const std::string out = testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("3 checkpoints matched, then the replay diverged at frame 240"), std::string::npos) << out;
+}
+
+// Every checkpoint a file carries is compared, or the check fails: one at a frame where the
+// game takes none is refused with the file's name, and one the replay never reaches (beyond its
+// end, or a last one off the game's end) fails the check. The count printed is the file's.
+TEST_F(Replay, EveryCheckpointOfAFileIsComparedOrTheCheckFails) {
+    WriteScore(dir_.File("score.wdr"), 150);
+    ScriptedRun recorded;
+    recorded.script = GameScript();
+    recorded.draw = false;
+    Play(recorded, nullptr);
+    const InputJournal journal = JournalReader::Read(dir_.File(LastJournalName), GameLogicVersion);
+    const std::vector<InputJournal::Checkpoint> checkpoints = journal.checkpoints.Decoded();
+    ASSERT_EQ(checkpoints.size(), 23u);
+    ASSERT_EQ(checkpoints.back().frame, 1322u) << "the game's end";
+
+    using Checkpoints = std::vector<InputJournal::Checkpoint>;
+    struct Case {
+        const char* name;
+        std::function<void(Checkpoints&)> change;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"as recorded", [](Checkpoints&) {}, 0, "1322 frames played, all 23 checkpoints matched"},
+        {"a wrong one at frame 61", [](Checkpoints& c) { c.insert(c.begin() + 1, {61, 12345}); }, 1,
+         "damaged: a checkpoint at frame 61, where the game takes none"},
+        {"a wrong one at frame 0", [](Checkpoints& c) { c.insert(c.begin(), {0, 12345}); }, 1,
+         "damaged: a checkpoint at frame 0, where the game takes none"},
+        {"the last one a frame early", [](Checkpoints& c) { c.back().frame = 1321; }, 1,
+         "22 of 23 checkpoints matched; the checkpoint at frame 1321 was never compared"},
+        {"the last one beyond the end", [](Checkpoints& c) { c.back().frame = 1400; }, 1,
+         "22 of 23 checkpoints matched; the checkpoint at frame 1400 was never compared"},
+        {"one more beyond the end", [](Checkpoints& c) { c.push_back({6000, 12345}); }, 1,
+         "a checkpoint at frame 1322, where the game takes none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Checkpoints changed = checkpoints;
+        c.change(changed);
+        const std::string path = dir_.File("changed.wdj");
+        {
+            JournalWriter writer;
+            ASSERT_TRUE(writer.Open(path, GameLogicVersion, journal.buildId));
+            writer.AddFrequency(journal.frequency);
+            for (const auto& v : journal.values) writer.AddValue(v.id, v.value);
+            for (const auto& e : journal.Entries()) e.isCounter ? writer.AddCounter(e.counter) : writer.AddMessage(e.message);
+            for (const auto& checkpoint : changed) writer.AddCheckpoint(checkpoint.frame, checkpoint.digest);
+        }
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int status = VerifyReplay(path);
+        const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, c.status) << out;
+        EXPECT_NE(out.find(path), std::string::npos) << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    }
 }
 
 }  // namespace

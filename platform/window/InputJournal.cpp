@@ -59,6 +59,42 @@ void InputJournal::Cursor::Decode() {
     valid_ = true;
 }
 
+void InputJournal::CheckpointList::Add(uint64_t frame, uint64_t digest) {
+    uint8_t record[2 * journal::MaxVarint];
+    // Wrapping difference: frames in any order decode exactly; increasing ones stay short.
+    uint8_t* out = journal::PutUnsigned(record, frame - lastFrame_);
+    out = journal::PutUnsigned(out, digest);
+    bytes_.insert(bytes_.end(), record, out);
+    lastFrame_ = frame;
+    ++count_;
+}
+
+std::vector<InputJournal::Checkpoint> InputJournal::CheckpointList::Decoded() const {
+    std::vector<Checkpoint> all;
+    all.reserve(count_);
+    for (const Checkpoint& c : *this) all.push_back(c);
+    return all;
+}
+
+InputJournal::CheckpointList::Iterator::Iterator(const std::vector<uint8_t>& bytes, size_t position, uint64_t frameBefore)
+    : bytes_(&bytes), position_(position) {
+    if (AtEnd()) return;
+    journal::Decoder in(bytes.data() + position, bytes.data() + bytes.size());
+    uint64_t step = 0;
+    // Only Add wrote these bytes; should they not decode all the same, the walk ends there.
+    if (!in.Unsigned(step) || !in.Unsigned(current_.digest)) {
+        position_ = bytes.size();
+        return;
+    }
+    current_.frame = frameBefore + step;
+    next_ = static_cast<size_t>(in.Position() - bytes.data());
+}
+
+InputJournal::CheckpointList::Iterator& InputJournal::CheckpointList::Iterator::operator++() {
+    if (!AtEnd()) *this = Iterator(*bytes_, next_, current_.frame);
+    return *this;
+}
+
 std::vector<InputJournal::Entry> InputJournal::Entries() const {
     std::vector<Entry> entries;
     entries.reserve(entryCount_);

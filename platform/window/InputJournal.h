@@ -6,10 +6,13 @@
 // test or a benchmark (with the random generator seeded the same way, which a recorded value
 // can carry). The journal file (JournalWriter / JournalReader) holds the same content.
 //
-// The entries are kept in the file's own compact encoding, not as one structure each: a journal
-// read from a file takes about the file's size in memory, whatever the file holds, and a
-// Cursor decodes the entries one at a time as a replay consumes them.
+// The entries and the checkpoints are kept in the file's own compact encoding, not as one
+// structure each: a journal read from a file takes about the file's size in memory, whatever the
+// file holds, and a Cursor (an Iterator for the checkpoints) decodes them one at a time as a
+// replay consumes them.
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,9 +57,59 @@ public:
         Entry entry_;
     };
 
+    // The checkpoints in the order added (a file's in increasing frames), each kept as two
+    // varints: the difference from the frame before and the digest. A structure each would take
+    // 16 bytes for a record that can be 4 bytes long in a file.
+    class CheckpointList {
+    public:
+        class Iterator {
+        public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = Checkpoint;
+            using difference_type = std::ptrdiff_t;
+            using pointer = const Checkpoint*;
+            using reference = const Checkpoint&;
+
+            Iterator() = default;
+            const Checkpoint& operator*() const { return current_; }
+            const Checkpoint* operator->() const { return &current_; }
+            Iterator& operator++();
+            Iterator operator++(int) {
+                Iterator before = *this;
+                ++*this;
+                return before;
+            }
+            // Iterators of one list compare by position; a default one is the end of any list.
+            bool operator==(const Iterator& other) const { return AtEnd() == other.AtEnd() && (AtEnd() || position_ == other.position_); }
+
+        private:
+            friend class CheckpointList;
+            Iterator(const std::vector<uint8_t>& bytes, size_t position, uint64_t frameBefore);
+            bool AtEnd() const { return !bytes_ || position_ >= bytes_->size(); }
+            const std::vector<uint8_t>* bytes_ = nullptr;
+            size_t position_ = 0;
+            size_t next_ = 0;
+            Checkpoint current_;
+        };
+
+        void Add(uint64_t frame, uint64_t digest);
+        size_t size() const { return count_; }
+        bool empty() const { return count_ == 0; }
+        uint64_t LastFrame() const { return lastFrame_; }  // only when !empty()
+        Iterator begin() const { return Iterator(bytes_, 0, 0); }
+        Iterator end() const { return Iterator(); }
+        // Every checkpoint decoded at once, for tests and tools.
+        std::vector<Checkpoint> Decoded() const;
+
+    private:
+        std::vector<uint8_t> bytes_;
+        size_t count_ = 0;
+        uint64_t lastFrame_ = 0;
+    };
+
     int64_t frequency = 0;
     std::vector<Value> values;
-    std::vector<Checkpoint> checkpoints;  // frames in increasing order
+    CheckpointList checkpoints;
     // For a journal read from a file: the program that wrote it, and, when the file was cut short
     // (its writer never finished), one line saying where; empty for a complete file.
     std::string buildId;
@@ -66,7 +119,7 @@ public:
     void AddMessage(const WindowMessage& message) override;
     void AddCounter(int64_t value) override;
     void AddValue(uint32_t id, uint64_t value) override { values.push_back({id, value}); }
-    void AddCheckpoint(uint64_t frame, uint64_t digest) override { checkpoints.push_back({frame, digest}); }
+    void AddCheckpoint(uint64_t frame, uint64_t digest) override { checkpoints.Add(frame, digest); }
     // The value last recorded under id, if any.
     std::optional<uint64_t> FindValue(uint32_t id) const;
 
