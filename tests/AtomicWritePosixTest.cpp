@@ -1,9 +1,12 @@
 // WriteFileAtomically where POSIX systems differ: a disk that really refuses the data (a file
 // size limit makes write() fail as a full disk does), the folder flushed after the rename so
-// the rename itself survives a power cut, and two processes writing one file at once.
+// the rename itself survives a power cut, two processes writing one file at once, and a name
+// that is, or links to, something other than a regular file (a device, a pipe, a folder).
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +15,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +33,12 @@ using test::WriteText;
 
 size_t EntryCount(const std::string& folder) {
     return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+
+std::set<std::string> Names(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
 }
 
 class AtomicWritePosix : public testing::Test {
@@ -131,6 +141,61 @@ TEST_F(AtomicWritePosix, TwoProcessesWritingOneFileAtOnceBothSucceed) {
     const std::string text = ReadText(path);
     EXPECT_TRUE(text == std::string(100, 'b') || text == std::string(5000, 'c')) << text.size();
     EXPECT_EQ(EntryCount(dir.Path()), 1u);
+}
+
+// Replacing such a name would turn a device node or a pipe into a plain file (run as root with
+// score.wdr linked to /dev/full, the device was gone); writing through it would feed a device.
+// The write is refused by name, and the node, the link and the folder stay as they were.
+TEST_F(AtomicWritePosix, ANameThatIsOrLinksToNoRegularFileIsLeftAlone) {
+    namespace fs = std::filesystem;
+    enum Node { Pipe, Device, Folder };
+    struct Case {
+        const char* name;
+        Node node;
+        std::vector<const char*> links;  // score.wdr -> links[0] -> ... -> the node; none: score.wdr is the node
+    } cases[] = {
+        {"a pipe named score.wdr", Pipe, {}},
+        {"a link to a pipe", Pipe, {"node"}},
+        {"a link to a link to a pipe", Pipe, {"middle", "node"}},
+        {"a link to a device", Device, {"node"}},
+        {"a link to a folder", Folder, {"node"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File("score.wdr");
+        const std::string node = c.links.empty() ? path : dir.File("node");
+        if (c.node == Pipe) {
+            ASSERT_EQ(::mkfifo(node.c_str(), 0600), 0);
+        }
+        if (c.node == Folder) fs::create_directory(node);
+        // The device is /dev/full's own number, made in the test's folder, so that a failure
+        // replaces a copy and never the system's node. Only the superuser may make one.
+        if (c.node == Device && ::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+            EXPECT_TRUE(errno == EPERM || errno == EACCES) << std::strerror(errno);
+            continue;
+        }
+        std::string from = path;
+        for (const char* link : c.links) {
+            fs::create_symlink(link, from);
+            from = dir.File(link);
+        }
+        const std::set<std::string> before = Names(dir.Path());
+        std::string message;
+        try {
+            WriteFileAtomically(path, "1234", 4);
+        } catch (const FileError& error) {
+            message = error.what();
+        }
+        EXPECT_NE(message.find(path), std::string::npos) << "no error naming the file: " << message;
+        EXPECT_NE(message.find("not a regular file"), std::string::npos) << message;
+        const fs::file_type expected = c.node == Pipe     ? fs::file_type::fifo
+                                       : c.node == Device ? fs::file_type::character
+                                                          : fs::file_type::directory;
+        EXPECT_EQ(fs::symlink_status(node).type(), expected);
+        EXPECT_EQ(fs::is_symlink(path), !c.links.empty());
+        EXPECT_EQ(Names(dir.Path()), before);
+    }
 }
 
 }  // namespace

@@ -142,9 +142,17 @@ bool IsAbsoluteNativePath(std::string_view path) { return !path.empty() && (path
 char NativeSeparator() { return '/'; }
 
 void WriteFileAtomically(const std::string& path, const void* data, size_t size) {
-    const std::string target = FollowLinks(path, NativePath(path));
+    const std::string native = NativePath(path);
+    const std::string target = FollowLinks(path, native);
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
+    // Only a regular file is ours to replace: the rename would turn a device node or a pipe into
+    // a plain file (as root, a score.wdr linked to /dev/full would take the device's place), and
+    // writing through it instead would feed the device.
+    if (exists && !S_ISREG(existing.st_mode)) {
+        if (target == native) throw FileError(path, "cannot write: not a regular file");
+        throw FileError(path, "cannot write: it links to " + target + ", which is not a regular file");
+    }
     if (exists && !UserMayWrite(target, existing)) throw FileError(path, "cannot write: the file is read-only");
 
     TemporaryFile temporary(path, target);

@@ -120,6 +120,8 @@ void WriteFileAtomically(const std::string& path, const void* data, size_t size)
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) throw FileError(path, "cannot write: is a directory");
+    // A device is never replaced by a file, as on POSIX systems.
+    if (exists && (attributes & FILE_ATTRIBUTE_DEVICE)) throw FileError(path, "cannot write: not a regular file");
     if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) throw FileError(path, "cannot write: the file is read-only");
 
     // The replacement keeps the old file's hidden, system and archive flags.
