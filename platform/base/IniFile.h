@@ -10,7 +10,9 @@
 //   * every write goes to the file at once, through a file written beside it and renamed over
 //     it, so a crash never leaves a truncated settings file.
 // A missing file reads as empty; it is created by the first write. A UTF-8 byte-order mark at
-// the start (Windows editors write one) is skipped when reading and kept when writing.
+// the start (Windows editors write one) is skipped when reading and kept when writing. A file
+// larger than any settings file (MaxFileSize) is refused unread: held as lines, 50 MB of blank
+// ones took gigabytes and seconds.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,7 +22,10 @@ namespace wendry {
 
 class IniFile {
 public:
-    // Reads the file now; throws FileError when it exists but cannot be read.
+    static constexpr uint64_t MaxFileSize = 64 * 1024;
+
+    // Reads the file now; throws FileError when it exists but cannot be read, or is larger
+    // than MaxFileSize.
     explicit IniFile(std::string path);
     // An in-memory file (tools, fuzzing): reads the text; writes change only Text().
     static IniFile FromText(std::string_view text);
