@@ -6,7 +6,7 @@
 // leaves every other setting at zero (windowed, off, silent, no music name, no attract mode); so
 // does a file that cannot be read or is too large for a settings file, which is reported on
 // stderr. SaveSettings runs once at shutdown and writes only the four sound and music keys, then
-// [screen] fullscreen (Alt+Enter and F11 change it) and [title] attract; it
+// [screen] fullscreen (Alt+Enter and F11 change it) and [title] attract, all in one replace; it
 // never creates the file, and never replaces one it could not read. [title] attractDelay is
 // read only.
 #include <string>

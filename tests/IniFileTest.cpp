@@ -1,12 +1,14 @@
 // The settings-file reader and writer and the number forms it reads and writes: names without
 // case, trimming, repeated names, every line end, in-place writes that keep every other byte,
-// appended keys and sections, and damaged and oversized files.
+// appended keys and sections, damaged and oversized files, and several writes put into the
+// file in one replace.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "platform/base/Exception.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/Number.h"
 #include "tests/support/SystemTraits.h"
@@ -365,6 +367,30 @@ TEST(IniFile, AFileLargerThanAnySettingsFileIsRefusedByName) {
         }
         EXPECT_EQ(ReadText(path), text);
     }
+}
+
+// With writes deferred, several values reach the file together, in one replace, or not at all:
+// a program killed between two writes never leaves half of them in the file.
+TEST(IniFile, DeferredWritesReachTheFileInOneReplace) {
+    TempDir dir;
+    const std::string path = dir.File("config.ini");
+    WriteText(path, "[sounds]\nenable=1\n");
+    int replaces = 0;
+    SetAtomicWriteFault([&](AtomicWriteStep step) {
+        replaces += step == AtomicWriteStep::Create;
+        return 0;
+    });
+    IniFile ini(path);
+    ini.DeferWrites();
+    ini.WriteBool("sounds", "enable", false);
+    ini.WriteInteger("screen", "fullscreen", 1);
+    ini.WriteString("music", "name", "theme.ogg");
+    EXPECT_EQ(replaces, 0);
+    EXPECT_EQ(ReadText(path), "[sounds]\nenable=1\n");
+    ini.UpdateFile();
+    SetAtomicWriteFault({});
+    EXPECT_EQ(replaces, 1);
+    EXPECT_EQ(ReadText(path), "[sounds]\nenable=0\n[screen]\nfullscreen=1\n[music]\nname=theme.ogg\n");
 }
 
 }  // namespace

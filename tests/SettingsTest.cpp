@@ -1,7 +1,7 @@
 // Reading config.ini into the settings globals and writing the four sound and music keys and the
 // fullscreen switch back: the resolution codes, the key defaults for missing and unconvertible
-// values, the file the program never creates, the write-back that adds only what is missing, and
-// files it must not replace.
+// values, the file the program never creates, the write-back that adds only what is missing and
+// puts every value into the file in one replace, and files it must not replace.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/Settings.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/Number.h"
 #include "tests/support/TempDir.h"
@@ -225,6 +226,26 @@ TEST_F(Settings, AnOversizedFileGivesDefaultsIsNamedAndIsNotOverwritten) {
     SoundsEnabled = true;
     SaveSettings(Path());
     EXPECT_TRUE(ReadText(Path()) == text) << "the file was replaced";
+}
+
+// The values written at exit reach the file in one replace: six replaces, one per key, left the
+// file half updated when the game was killed between two of them.
+TEST_F(Settings, WriteBackIsOneReplace) {
+    WriteText(Path(), "[sounds]\nenable=1\n");
+    LoadSettings(Path());
+    SoundsEnabled = false;
+    Fullscreen = true;
+    int replaces = 0;
+    SetAtomicWriteFault([&](AtomicWriteStep step) {
+        replaces += step == AtomicWriteStep::Create;
+        return 0;
+    });
+    SaveSettings(Path());
+    SetAtomicWriteFault({});
+    EXPECT_EQ(replaces, 1);
+    EXPECT_EQ(ReadText(Path()),
+              "[sounds]\nenable=0\nvolume=0.800000011920929\n[music]\nenable=1\nvolume=1\n[screen]\nfullscreen=1\n"
+              "[title]\nattract=1\n");
 }
 
 }  // namespace

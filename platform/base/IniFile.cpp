@@ -199,6 +199,10 @@ std::string IniFile::Text() const {
 }
 
 void IniFile::Save() const {
+    if (!deferWrites_) UpdateFile();
+}
+
+void IniFile::UpdateFile() const {
     if (path_.empty()) return;
     const std::string text = Text();
     WriteFileAtomically(path_, text.data(), text.size());
