@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
         SetGameFolder(Utf8Path(paths.GameFolder));
         if (commandLine.VerifyFile) return VerifyReplay(*commandLine.VerifyFile);
         PrepareGameFiles(paths);
+        RemoveInterruptedSaves(paths);
         SettingsFileName = Utf8Path(paths.ConfigFile);
         HighScoreFileName = Utf8Path(paths.ScoreFile);
         // Only a cache: a replay uses it as well, and a start without it just compiles again.

@@ -25,6 +25,10 @@ bool SeekNativeFile(std::FILE* file, uint64_t position);
 bool IsAbsoluteNativePath(std::string_view path);
 // The separator NativePath writes: '/' here, '\\' on Windows.
 char NativeSeparator();
+// Whether a process of that id may be running (this one included): false only when the system
+// says there is none, so that a file another running copy may still be writing is never taken
+// for a leftover.
+bool ProcessIsRunning(unsigned long long processId);
 
 // The system calls of WriteFileAtomically, in the order it makes them (Sync flushes the new
 // file to the disk; SyncFolder, POSIX only, the folder entry the rename changed).

@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -140,6 +142,14 @@ bool SeekNativeFile(std::FILE* file, uint64_t position) {
 bool IsAbsoluteNativePath(std::string_view path) { return !path.empty() && (path.front() == '/' || path.front() == '\\'); }
 
 char NativeSeparator() { return '/'; }
+
+// Signal 0 only asks whether the process exists. Id 0 would ask about our own process group, and
+// ids beyond pid_t's range exist nowhere. EPERM means it exists under another user.
+bool ProcessIsRunning(unsigned long long processId) {
+    if (processId == 0 || processId > static_cast<unsigned long long>(std::numeric_limits<pid_t>::max())) return false;
+    const auto id = static_cast<pid_t>(processId);
+    return id == ::getpid() || ::kill(id, 0) == 0 || errno != ESRCH;
+}
 
 void WriteFileAtomically(const std::string& path, const void* data, size_t size) {
     const std::string native = NativePath(path);

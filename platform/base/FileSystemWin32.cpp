@@ -115,6 +115,19 @@ bool IsAbsoluteNativePath(std::string_view path) {
 
 char NativeSeparator() { return '\\'; }
 
+// A process that exists but may not be opened (another user's) counts as running; one that has
+// exited is still open while anyone holds a handle to it, hence the exit code.
+bool ProcessIsRunning(unsigned long long processId) {
+    if (processId > 0xFFFFFFFFull) return false;
+    if (processId == ::GetCurrentProcessId()) return true;
+    const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(processId));
+    if (!process) return ::GetLastError() != ERROR_INVALID_PARAMETER;
+    DWORD code = 0;
+    const bool running = !::GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
+    ::CloseHandle(process);
+    return running;
+}
+
 void WriteFileAtomically(const std::string& path, const void* data, size_t size) {
     const std::wstring target = WideFromUtf8(NativePath(path));
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
