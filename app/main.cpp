@@ -52,6 +52,7 @@ void EndProgram() {
 int main(int argc, char** argv) {
     using namespace wendry;
     ConnectStandardOutput();
+    FailWritesBeyondTheFileSizeLimit();
     const std::vector<std::string> arguments = ProgramArguments(argc, argv);
     std::vector<const char*> argumentTexts;
     for (const std::string& argument : arguments) argumentTexts.push_back(argument.c_str());
