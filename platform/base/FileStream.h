@@ -15,6 +15,9 @@
 namespace wendry {
 
 std::string NativePath(std::string_view path);
+// The name as messages show it: a game-style name's backslashes become this system's separator
+// ("data/particle/spark.pee" here), without the game folder NativePath puts in front.
+std::string DisplayPath(std::string_view path);
 // The folder relative paths are resolved against ("" restores the working directory).
 void SetGameFolder(const std::string& folder);
 bool FileExists(const std::string& path);
