@@ -76,7 +76,6 @@ int main(int argc, char** argv) {
         SetGameFolder(Utf8Path(paths.GameFolder));
         if (commandLine.VerifyFile) return VerifyReplay(*commandLine.VerifyFile);
         PrepareGameFiles(paths);
-        RemoveInterruptedSaves(paths);
         SettingsFileName = Utf8Path(paths.ConfigFile);
         HighScoreFileName = Utf8Path(paths.ScoreFile);
         // Only a cache: a replay uses it as well, and a start without it just compiles again.
@@ -89,6 +88,8 @@ int main(int argc, char** argv) {
         if (commandLine.ReplayFile) {
             StartReplay(*App, *commandLine.ReplayFile);
         } else {
+            // Before this run saves anything; a replay saves nothing and leaves the folder alone.
+            RemoveInterruptedSaves(paths);
             StartRecording(*App, paths.ScoreFile.parent_path());
             FindDemos(paths.GameFolder / "data" / "demos");
         }

@@ -4,7 +4,8 @@
 #     large for the limit fails to be written at exit, is named on stderr with the reason, stays
 #     as it was, and the exit status is 1; score.wdr, within the limit, is saved;
 #   * the temporary files a copy killed while saving left beside config.ini and score.wdr are
-#     removed at start; those of a process still running, and files that only look alike, stay.
+#     removed at start; those of a process still running, and files that only look alike, stay;
+#     a replay, which saves nothing, leaves them too.
 # No window is needed: SDL's offscreen driver (and the dummy audio driver) run the game, in a
 # temporary portable copy, so the repository's own files are not touched.
 set -euo pipefail
@@ -77,5 +78,12 @@ done
 for name in "score.wdr.$$-0.tmp" "score.wdr.tmp" "notes.txt.$dead-0.tmp" "score.wdr.$dead-0.tmp.bak"; do
     [ -e "$game/$name" ] || fail "$name was removed"
 done
+
+# ---- A replay leaves the folder as it is, leftovers included (it saves nothing) ------------
+printf 'half a save' >"$game/score.wdr.$dead-4.tmp"
+(cd "$game" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 60 ./wendry --replay missing.wdj 2>"$work/stderr") &&
+    fail "a missing replay played"
+grep -q "missing.wdj" "$work/stderr" || fail "the missing replay was not named"
+[ -e "$game/score.wdr.$dead-4.tmp" ] || fail "a replay removed a leftover"
 
 echo "e2e saves: passed"
