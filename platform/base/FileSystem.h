@@ -13,10 +13,14 @@
 
 namespace wendry {
 
-enum class FileKind { Missing, Regular, Directory, Other };
+// Unreachable: the name cannot be looked up for another reason than a missing file (a loop of
+// symbolic links, a folder on the way that may not be searched).
+enum class FileKind { Missing, Regular, Directory, Other, Unreachable };
 
-// What the path names, following links; size (when asked) is set for a regular file.
-FileKind NativeFileKind(const std::string& native, uint64_t* size = nullptr);
+// What the path names, following links; size (when asked) is set for a regular file, reason
+// (when asked) for an unreachable one, in the system's words ("Too many levels of symbolic
+// links").
+FileKind NativeFileKind(const std::string& native, uint64_t* size = nullptr, std::string* reason = nullptr);
 // fopen with a UTF-8 name; mode as for fopen ("rb", "wb"). nullptr with errno set on failure.
 std::FILE* OpenNativeFile(const std::string& native, const char* mode);
 // fseek beyond 2 GiB on every system (long is 32 bits on Windows).

@@ -124,9 +124,13 @@ void SyncFolder(const std::string& path, const std::string& target) {
 
 }  // namespace
 
-FileKind NativeFileKind(const std::string& native, uint64_t* size) {
+FileKind NativeFileKind(const std::string& native, uint64_t* size, std::string* reason) {
     struct stat st {};
-    if (::stat(native.c_str(), &st) != 0) return FileKind::Missing;
+    if (::stat(native.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return FileKind::Missing;
+        if (reason) *reason = Reason(errno);
+        return FileKind::Unreachable;
+    }
     if (S_ISDIR(st.st_mode)) return FileKind::Directory;
     if (!S_ISREG(st.st_mode)) return FileKind::Other;
     if (size) *size = static_cast<uint64_t>(st.st_size);

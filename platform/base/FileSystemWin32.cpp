@@ -90,9 +90,15 @@ std::wstring WideMode(const char* mode) {
 
 }  // namespace
 
-FileKind NativeFileKind(const std::string& native, uint64_t* size) {
+FileKind NativeFileKind(const std::string& native, uint64_t* size, std::string* reason) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExW(WideFromUtf8(native).c_str(), GetFileExInfoStandard, &data)) return FileKind::Missing;
+    if (!::GetFileAttributesExW(WideFromUtf8(native).c_str(), GetFileExInfoStandard, &data)) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME)
+            return FileKind::Missing;
+        if (reason) *reason = SystemErrorText(error);
+        return FileKind::Unreachable;
+    }
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return FileKind::Directory;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) return FileKind::Other;
     if (size) *size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
