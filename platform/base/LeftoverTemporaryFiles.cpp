@@ -44,16 +44,18 @@ void RemoveLeftoverTemporaryFiles(const std::string& path) {
     const fs::path file = PathFromUtf8(NativePath(path));
     const std::string name = Utf8Path(file.filename());
     const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-    std::error_code error;
-    fs::directory_iterator entries(folder, error);
-    // No folder yet (nothing was ever saved) or none to read: there is nothing to clear.
-    if (error) return;
-    for (const fs::directory_entry& entry : entries) {
+    // No folder yet (nothing was ever saved), none to read, or one that changes while it is
+    // read: whatever cannot be listed is left for another start. Nothing here may stop the game.
+    std::error_code listing;
+    for (fs::directory_iterator entries(folder, listing); !listing && entries != fs::directory_iterator();
+         entries.increment(listing)) {
+        const fs::directory_entry& entry = *entries;
         unsigned long long processId = 0;
         if (!IsTemporaryFileOf(Utf8Path(entry.path().filename()), name, processId)) continue;
         // Made by an exclusive create, never a link or a folder: those are someone else's.
-        if (!entry.is_symlink(error) && entry.is_regular_file(error) && !ProcessIsRunning(processId) &&
-            !fs::remove(entry.path(), error) && error)
+        std::error_code error;
+        if (entry.is_symlink(error) || !entry.is_regular_file(error) || ProcessIsRunning(processId)) continue;
+        if (!fs::remove(entry.path(), error) && error)
             std::fprintf(stderr, "%s: cannot remove the leftover of an interrupted save: %s\n",
                          Utf8Path(entry.path()).c_str(), error.message().c_str());
     }
