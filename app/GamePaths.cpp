@@ -8,6 +8,8 @@
 #include "platform/base/Exception.h"
 #include "platform/base/FileStream.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/LeftoverTemporaryFiles.h"
+#include "platform/base/SaveFolderLock.h"
 
 namespace wendry {
 namespace {
@@ -59,6 +61,13 @@ void PrepareGameFiles(const GamePaths& paths) {
         const std::vector<uint8_t> defaults = ReadWholeFile(Utf8Path(paths.DefaultConfig));
         WriteFileAtomically(Utf8Path(paths.ConfigFile), defaults.data(), defaults.size());
     }
+}
+
+void RemoveInterruptedSaves(const GamePaths& paths) {
+    SaveFolderLock lock(SaveFolderLock::Scope::Save);
+    if (!lock.TryAcquire(paths.ScoreFile.parent_path())) return;
+    RemoveLeftoverTemporaryFiles(Utf8Path(paths.ScoreFile));
+    RemoveLeftoverTemporaryFiles(Utf8Path(paths.ConfigFile));
 }
 
 }  // namespace wendry

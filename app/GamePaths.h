@@ -54,4 +54,10 @@ GamePaths LocateGamePaths(const PathEnvironment& environment);
 // config.ini from the shipped default. Throws FileError naming the path that cannot be made.
 void PrepareGameFiles(const GamePaths& paths);
 
+// Removes the temporary files of saves a killed copy of the game left beside config.ini and
+// score.wdr (see platform/base/LeftoverTemporaryFiles.h), before this copy saves anything.
+// Only while no other copy holds the save lock, and only those of copies no longer running: a
+// running copy may be in the middle of its save.
+void RemoveInterruptedSaves(const GamePaths& paths);
+
 }  // namespace wendry

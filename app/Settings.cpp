@@ -72,12 +72,15 @@ void SaveSettings(const std::string& FileName) {
     // The program updates its settings file, never creates one.
     if (!FileExists(FileName) || FileName == unreadableFile) return;
     IniFile ini(FileName);
+    // All in one replace: a kill in between must not leave the file half updated.
+    ini.DeferWrites();
     ini.WriteBool("sounds", "enable", SoundsEnabled);
     ini.WriteFloat("sounds", "volume", static_cast<double>(SoundVolume));
     ini.WriteBool("music", "enable", MusicEnabled);
     ini.WriteFloat("music", "volume", static_cast<double>(MusicVolume));
     ini.WriteBool("screen", "fullscreen", Fullscreen);
     ini.WriteBool("title", "attract", AttractMode);
+    ini.UpdateFile();
 }
 
 }  // namespace wendry

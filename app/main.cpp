@@ -54,6 +54,7 @@ void EndProgram() {
 int main(int argc, char** argv) {
     using namespace wendry;
     ConnectStandardOutput();
+    FailWritesBeyondTheFileSizeLimit();
     const std::vector<std::string> arguments = ProgramArguments(argc, argv);
     std::vector<const char*> argumentTexts;
     for (const std::string& argument : arguments) argumentTexts.push_back(argument.c_str());
@@ -92,6 +93,8 @@ int main(int argc, char** argv) {
         if (commandLine.ReplayFile) {
             StartReplay(*App, *commandLine.ReplayFile);
         } else {
+            // Before this run saves anything; a replay saves nothing and leaves the folder alone.
+            RemoveInterruptedSaves(paths);
             StartRecording(*App, paths.ScoreFile.parent_path());
             FindDemos(paths.GameFolder / "data" / "demos");
         }

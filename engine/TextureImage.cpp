@@ -92,7 +92,8 @@ DecodedImage TexelsFromTga(const std::string& fileName, int32_t w, int32_t h, co
     const bool exists = FileExists(fileName);
     // The placeholder shows on screen where the picture is missing; the line says which file.
     if (!exists)
-        std::fprintf(stderr, "Texture %s: the file is missing; showing the NO IMAGE placeholder\n", fileName.c_str());
+        std::fprintf(stderr, "Texture %s: the file is missing; showing the NO IMAGE placeholder\n",
+                     DisplayPath(fileName).c_str());
     image.LoadFromFile(fileName);
     if (image.Format() == PixelFormat::Bits32) {
         CopyArea(image, w, h, t, [](uint8_t* texel, const uint8_t* pixel) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/TirraRender.h"
+#include "platform/base/FileStream.h"
 #include "platform/base/MappedFile.h"
 
 namespace wendry {
@@ -40,7 +41,7 @@ void TTirraShader::LoadVertexShader(const std::string& FileName) {
 }
 
 void TTirraShader::Fail(const std::string& FileName, const std::string& Reason) {
-    Error = "Shader " + FileName + ": " + Reason;
+    Error = "Shader " + DisplayPath(FileName) + ": " + Reason;
     std::fprintf(stderr, "%s\n", Error.c_str());
 }
 

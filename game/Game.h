@@ -33,6 +33,15 @@ uint32_t ReadHighScoreFile(const std::string& FileName);
 // or writes the file, so a replayed game shows what the recorded one showed and cannot change
 // the player's real high score.
 extern std::optional<uint32_t> FixedHighScore;
+// How long a save of the high score waits for the folder's save lock while another copy of the
+// game holds it (its save on a slow disk): at game over, with the game on screen, a moment, and
+// then the score waits for the next save; at exit, the last chance, much longer. Tests shorten
+// them.
+struct HighScoreLockWait {
+    int GameOverMs = 2000;
+    int ExitMs = 30000;
+};
+extern HighScoreLockWait HighScoreLockWaits;
 
 class TGame {
 public:
@@ -66,12 +75,16 @@ public:
     void LoadHighScore();
     // Game over (and a missing file at start-up): under the folder's save lock, reads the file
     // again and keeps the larger of its score and HighScore, in the file and in HighScore, so
-    // another copy's higher score is never overwritten. Writes nothing for a replay. Throws
-    // FileError naming the file (a damaged file is left alone).
+    // another copy's higher score is never overwritten. Never without the lock: while another
+    // copy keeps it beyond HighScoreLockWaits.GameOverMs, nothing is written, stderr says so,
+    // and the score is saved by the next save. Writes nothing for a replay. Throws FileError
+    // naming the file (a damaged file is left alone; a lock file that cannot be opened).
     void SaveHighScore();
     // Shutdown: writes the high score when it beats the file's (a game abandoned with Escape
-    // reaches the file no other way). Throws FileError naming the file; once called, the
-    // destructor leaves the file alone. Without it the destructor does it, reporting on stderr.
+    // reaches the file no other way), waiting up to HighScoreLockWaits.ExitMs for the lock.
+    // Throws FileError naming the file, also when the lock stayed with another copy; once
+    // called, the destructor leaves the file alone. Without it the destructor does it,
+    // reporting on stderr.
     void KeepHighScore();
 
     static bool Elapsed(uint32_t start, uint32_t ms);
@@ -110,6 +123,8 @@ private:
     void DrawTitle();
     void DrawPlayField();
     void KeepHighScoreAtExit();
+    // The save under the lock; false when another copy held the lock for all of lockWaitMs.
+    bool SaveHighScoreLocked(int lockWaitMs);
     bool highScoreKept_ = false;
 };
 

@@ -1,6 +1,7 @@
 // Where the game finds its data and keeps its files on Linux: the portable copy beside the
 // executable, the installed layouts under any prefix with the XDG folders, the error that lists where it
-// looked, first-run preparation of the XDG folders; and the command line.
+// looked, first-run preparation of the XDG folders, the leftovers of interrupted saves cleared
+// at start; and the command line.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,11 +9,14 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/CommandLine.h"
 #include "app/GamePaths.h"
 #include "platform/base/Exception.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/SaveFolderLock.h"
 #include "tests/support/TempDir.h"
 
 namespace wendry {
@@ -163,6 +167,32 @@ TEST_F(Paths, AFolderThatCannotBeCreatedIsNamed) {
     } catch (const FileError& error) {
         EXPECT_EQ(error.Path(), (Root() / "home" / ".config").string());
     }
+}
+
+// A copy killed while saving leaves its temporary files beside config.ini and score.wdr (which
+// an installed copy keeps in two folders). The next start removes them, unless another copy
+// holds the save lock: it may be saving at that moment.
+TEST_F(Paths, TheLeftoversOfAKilledCopysSavesAreRemovedAtStart) {
+    fs::create_directories(Root() / "share/tirra-wendry/data");
+    const GamePaths paths = LocateGamePaths(Environment(Root() / "bin"));
+    PrepareGameFiles(paths);
+    WriteText(paths.ConfigFile.string(), "[screen]\nresolution=2\n");
+    const pid_t exited = ::fork();
+    ASSERT_GE(exited, 0);
+    if (exited == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(exited, nullptr, 0), exited);
+    const std::string suffix = "." + std::to_string(exited) + "-0.tmp";
+    const fs::path leftovers[] = {paths.ConfigFile.string() + suffix, paths.ScoreFile.string() + suffix};
+    for (const fs::path& leftover : leftovers) WriteText(leftover.string(), "half a save");
+    {
+        SaveFolderLock saving(SaveFolderLock::Scope::Save);
+        ASSERT_TRUE(saving.TryAcquire(paths.ScoreFile.parent_path())) << saving.Failure();
+        RemoveInterruptedSaves(paths);
+        for (const fs::path& leftover : leftovers) EXPECT_TRUE(fs::exists(leftover)) << leftover;
+    }
+    RemoveInterruptedSaves(paths);
+    for (const fs::path& leftover : leftovers) EXPECT_FALSE(fs::exists(leftover)) << leftover;
+    EXPECT_EQ(ReadText(paths.ConfigFile.string()), "[screen]\nresolution=2\n");
 }
 
 TEST(CommandLineParse, OptionsAndErrors) {

@@ -2,16 +2,20 @@
 // written at game over and at shutdown when beaten, replaced atomically, and a damaged file is
 // an error naming it that leaves the file alone. Another copy of the game may save its own
 // score meanwhile: each save reads the file again under the folder's save lock and keeps the
-// larger score. A replay writes nothing.
+// larger score, and never writes without that lock. A replay writes nothing.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "game/Game.h"
 #include "platform/base/Exception.h"
+#include "platform/base/FileStream.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/SaveFolderLock.h"
 #include "platform/window/FrameState.h"
@@ -210,6 +214,88 @@ TEST(HighScoreFile, TheSaveHoldsTheFoldersSaveLockWhileItWrites) {
     EXPECT_EQ(ReadBytes("score.wdr"), (std::vector<uint8_t>{16, 39, 0, 0}));
     SaveFolderLock after(SaveFolderLock::Scope::Save);
     EXPECT_TRUE(after.TryAcquire(folder)) << "given up after the save";
+}
+
+// Shortened waits for the save lock, restored afterwards.
+class LockWaitScope {
+public:
+    LockWaitScope(int gameOverMs, int exitMs) : saved_(HighScoreLockWaits) { HighScoreLockWaits = {gameOverMs, exitMs}; }
+    ~LockWaitScope() { HighScoreLockWaits = saved_; }
+
+private:
+    HighScoreLockWait saved_;
+};
+
+// Another copy holds the save lock for the whole wait (its save stuck on a slow disk): nothing
+// is written without the lock. At game over the score waits, stderr says so, and the next save
+// writes it once the lock is free; at exit the error names the file and says why.
+TEST(HighScoreFile, NothingIsSavedWithoutTheLock) {
+    enum When { GameOver, Shutdown };
+    for (When when : {GameOver, Shutdown}) {
+        SCOPED_TRACE(when == GameOver ? "game over" : "shutdown");
+        const LockWaitScope waits(50, 200);
+        GameWorld world(1, 1000, false);
+        WriteBytes("score.wdr", {120, 0, 0, 0});
+        world.CreateGame();
+        TGame& g = world.G();
+        world.StartGame();
+        g.AddScore(10000);
+        auto other = std::make_unique<SaveFolderLock>(SaveFolderLock::Scope::Save);
+        ASSERT_TRUE(other->TryAcquire(PathFromUtf8(world.Directory()))) << other->Failure();
+        if (when == GameOver) {
+            testing::internal::CaptureStderr();
+            g.Ship->Lives = 0;
+            g.Ship->Die();
+            const std::string err = testing::internal::GetCapturedStderr();
+            ASSERT_TRUE(g.GameOver);
+            EXPECT_NE(err.find("score.wdr"), std::string::npos) << err;
+            EXPECT_NE(err.find("not saved yet"), std::string::npos) << err;
+            EXPECT_EQ(ReadBytes("score.wdr"), (std::vector<uint8_t>{120, 0, 0, 0}));
+            EXPECT_EQ(g.HighScore, 10000u);
+            other.reset();
+            g.KeepHighScore();
+            EXPECT_EQ(ReadBytes("score.wdr"), (std::vector<uint8_t>{16, 39, 0, 0}));
+        } else {
+            testing::internal::CaptureStderr();
+            try {
+                g.KeepHighScore();
+                ADD_FAILURE() << "no error";
+            } catch (const FileError& error) {
+                EXPECT_NE(std::string(error.what()).find("score.wdr"), std::string::npos) << error.what();
+                EXPECT_NE(std::string(error.what()).find("not saved"), std::string::npos) << error.what();
+                EXPECT_NE(std::string(error.what()).find(SaveFolderLock::FileName), std::string::npos) << error.what();
+            }
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_NE(err.find("waiting"), std::string::npos) << err;
+            EXPECT_EQ(ReadBytes("score.wdr"), (std::vector<uint8_t>{120, 0, 0, 0}));
+        }
+    }
+}
+
+// The tester's two copies: one saves 720 through a slow flush, holding the lock past the game-
+// over wait; this one reached 120 and exits meanwhile. It waits for the lock, reads 720 and
+// keeps it, where it used to give up, save 120 without the lock and overwrite the 720.
+TEST(HighScoreFile, AtExitTheSaveWaitsForAnotherCopysSlowSave) {
+    const LockWaitScope waits(50, 10000);
+    GameWorld world(1, 1000, false);
+    WriteBytes("score.wdr", {0, 0, 0, 0});
+    world.CreateGame();
+    TGame& g = world.G();
+    g.HighScore = 120;
+    SaveFolderLock other(SaveFolderLock::Scope::Save);
+    ASSERT_TRUE(other.TryAcquire(PathFromUtf8(world.Directory()))) << other.Failure();
+    std::thread slowSave([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const uint8_t bytes[4] = {0xD0, 0x02, 0, 0};  // 720
+        WriteFileAtomically("score.wdr", bytes, sizeof bytes);
+        other.Release();
+    });
+    testing::internal::CaptureStderr();
+    g.KeepHighScore();
+    testing::internal::GetCapturedStderr();
+    slowSave.join();
+    EXPECT_EQ(ReadBytes("score.wdr"), (std::vector<uint8_t>{0xD0, 0x02, 0, 0}));
+    EXPECT_EQ(g.HighScore, 720u);
 }
 
 // A replay neither reads nor writes the file, nor takes the folder's lock.

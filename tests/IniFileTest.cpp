@@ -1,12 +1,14 @@
 // The settings-file reader and writer and the number forms it reads and writes: names without
 // case, trimming, repeated names, every line end, in-place writes that keep every other byte,
-// appended keys and sections, and damaged files.
+// appended keys and sections, damaged and oversized files, and several writes put into the
+// file in one replace.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "platform/base/Exception.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/Number.h"
 #include "tests/support/SystemTraits.h"
@@ -216,13 +218,14 @@ TEST(IniFile, WritesInPlaceKeepingEveryOtherByte) {
 }
 
 TEST(IniFile, DamagedFilesReadDefaultsAndKeepTheirLines) {
-    std::string megabyteLine(1 << 20, 'x');
-    megabyteLine[5000] = '=';
+    // One line as long as a settings file may be (a longer file is refused unread).
+    std::string longLine(IniFile::MaxFileSize - 64, 'x');
+    longLine[5000] = '=';
     std::string binary = "[sounds]\n";
     for (int i = 0; i < 256; ++i) binary += static_cast<char>(i);
     binary += "\nenable=\x01\x02\n";
     const std::string nul("\0\0[music]\0=\0\n", 12);
-    for (const std::string& garbage : {megabyteLine, binary, nul, std::string("[sounds\n=\n==\n[]\n[[x]]\n")}) {
+    for (const std::string& garbage : {longLine, binary, nul, std::string("[sounds\n=\n==\n[]\n[[x]]\n")}) {
         TempDir dir;
         const std::string path = dir.File("g.ini");
         WriteText(path, garbage);
@@ -330,6 +333,64 @@ TEST(IniFile, ALoopOfLinksIsAnErrorNamingTheFile) {
         },
         FileError);
     EXPECT_TRUE(std::filesystem::is_symlink(path));
+}
+
+// A settings file is a few hundred bytes; one of megabytes is not one, and reading it as lines
+// cost gigabytes. Up to the limit it reads as always; beyond it the file is refused by name,
+// unread and untouched.
+TEST(IniFile, AFileLargerThanAnySettingsFileIsRefusedByName) {
+    struct Case {
+        const char* name;
+        size_t blankLines;  // before a "[sounds]\nvolume=0.5\n" of 20 bytes
+        bool read;
+    } cases[] = {
+        {"just at the limit", IniFile::MaxFileSize - 20, true},
+        {"a byte beyond it", IniFile::MaxFileSize - 19, false},
+        {"a megabyte of blank lines", 1024 * 1024, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File("config.ini");
+        const std::string text = std::string(c.blankLines, '\n') + "[sounds]\nvolume=0.5\n";
+        WriteText(path, text);
+        if (c.read) {
+            EXPECT_EQ(IniFile(path).ReadFloat("sounds", "volume", -1), 0.5);
+        } else {
+            try {
+                IniFile ini(path);
+                ADD_FAILURE() << "read a file of " << text.size() << " bytes";
+            } catch (const FileError& error) {
+                EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+                EXPECT_NE(std::string(error.what()).find("too large"), std::string::npos) << error.what();
+            }
+        }
+        EXPECT_EQ(ReadText(path), text);
+    }
+}
+
+// With writes deferred, several values reach the file together, in one replace, or not at all:
+// a program killed between two writes never leaves half of them in the file.
+TEST(IniFile, DeferredWritesReachTheFileInOneReplace) {
+    TempDir dir;
+    const std::string path = dir.File("config.ini");
+    WriteText(path, "[sounds]\nenable=1\n");
+    int replaces = 0;
+    SetAtomicWriteFault([&](AtomicWriteStep step) {
+        replaces += step == AtomicWriteStep::Create;
+        return 0;
+    });
+    IniFile ini(path);
+    ini.DeferWrites();
+    ini.WriteBool("sounds", "enable", false);
+    ini.WriteInteger("screen", "fullscreen", 1);
+    ini.WriteString("music", "name", "theme.ogg");
+    EXPECT_EQ(replaces, 0);
+    EXPECT_EQ(ReadText(path), "[sounds]\nenable=1\n");
+    ini.UpdateFile();
+    SetAtomicWriteFault({});
+    EXPECT_EQ(replaces, 1);
+    EXPECT_EQ(ReadText(path), "[sounds]\nenable=0\n[screen]\nfullscreen=1\n[music]\nname=theme.ogg\n");
 }
 
 }  // namespace

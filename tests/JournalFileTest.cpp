@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -330,6 +331,30 @@ TEST_F(JournalFile, ANamedPipeIsRefusedWithoutWaiting) {
     } catch (const FileError& error) {
         EXPECT_EQ(error.Path(), pipe);
         EXPECT_NE(std::string(error.what()).find("not a regular file"), std::string::npos) << error.what();
+    }
+}
+
+// A name that cannot be followed is not a missing file: a loop of links (loop.wdj -> itself) is
+// named for what it is, in the system's words, as a name that does not exist is.
+TEST_F(JournalFile, ALoopOfLinksIsNamedForWhatItIs) {
+    if (!test::HasPosixLinksAndModes()) GTEST_SKIP() << "symbolic links are a POSIX feature";
+    const std::string loop = dir_.File("loop.wdj");
+    std::filesystem::create_symlink("loop.wdj", loop);
+    struct Case {
+        std::string path;
+        std::string says;
+    } cases[] = {
+        {loop, test::SystemErrorMessage(ELOOP)},
+        {dir_.File("missing.wdj"), "no such file"},
+    };
+    for (const Case& c : cases) {
+        try {
+            JournalReader::Read(c.path, Logic);
+            ADD_FAILURE() << c.path << " accepted";
+        } catch (const FileError& error) {
+            EXPECT_EQ(std::string(error.what()).find(c.path + ": "), 0u) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+        }
     }
 }
 

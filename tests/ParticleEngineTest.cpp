@@ -15,6 +15,8 @@
 
 #include "particles/ParticleEngine.h"
 #include "platform/base/Exception.h"
+#include "platform/base/FileStream.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/Random.h"
 
 namespace wendry {
@@ -526,6 +528,31 @@ TEST_F(ParticleEngineTest, EffectsDrawingTooLargeAreRefusedAtLoad) {
         }
     }
     EXPECT_EQ(E().Effects[size_t(first)]->Template->Size, 256);
+}
+
+// The game names its files Windows-style ("data\\particle\\spark.pee"); a message about one
+// names it as the player's system writes names, as it does every other file.
+TEST_F(ParticleEngineTest, AnEffectFileIsNamedWithThisSystemsSeparators) {
+    std::filesystem::create_directories(dir_ / "data" / "particle");
+    std::ofstream(dir_ / "data" / "particle" / "spark.pee", std::ios::binary).write("short", 5);
+    SetGameFolder(Utf8Path(dir_));
+    const std::string folder = std::string("data") + NativeSeparator() + "particle" + NativeSeparator();
+    struct Case {
+        const char* name;
+        std::string message;
+    } cases[] = {
+        {"data\\particle\\spark.pee", folder + "spark.pee: read beyond end of file"},
+        {"data\\particle\\missing.pee", folder + "missing.pee: not found"},
+    };
+    for (const Case& c : cases) {
+        try {
+            E().LoadEffect(c.name);
+            ADD_FAILURE() << c.name << " loaded";
+        } catch (const FileError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+    }
+    SetGameFolder("");
 }
 
 // The game's own effects, played at the rate they are tuned for and at a slow 20 frames a second:

@@ -1,6 +1,7 @@
 // Reading config.ini into the settings globals and writing the four sound and music keys and the
 // fullscreen switch back: the resolution codes, the key defaults for missing and unconvertible
-// values, the file the program never creates, and the write-back that adds only what is missing.
+// values, the file the program never creates, the write-back that adds only what is missing and
+// puts every value into the file in one replace, and files it must not replace.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,8 @@
 #include <unistd.h>
 
 #include "app/Settings.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/IniFile.h"
 #include "platform/base/Number.h"
 #include "tests/support/TempDir.h"
 
@@ -206,6 +209,43 @@ TEST_F(Settings, UnreadableFileGivesDefaultsAndIsNotOverwritten) {
     SaveSettings(Path());
     std::filesystem::permissions(Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(ReadText(Path()), "[screen]\nresolution=2\n[sounds]\nenable=1\n");
+}
+
+// A config.ini far larger than any settings file (megabytes of blank lines) is refused by name,
+// the game plays with the defaults, and the file is kept, not replaced by them at exit.
+TEST_F(Settings, AnOversizedFileGivesDefaultsIsNamedAndIsNotOverwritten) {
+    const std::string text = "[screen]\nresolution=2\n[sounds]\nenable=1\n" + std::string(IniFile::MaxFileSize, '\n');
+    WriteText(Path(), text);
+    testing::internal::CaptureStderr();
+    LoadSettings(Path());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(Path()), std::string::npos) << err;
+    EXPECT_NE(err.find("too large"), std::string::npos) << err;
+    EXPECT_EQ(WindowWidth, 1024);
+    EXPECT_FALSE(SoundsEnabled);
+    SoundsEnabled = true;
+    SaveSettings(Path());
+    EXPECT_TRUE(ReadText(Path()) == text) << "the file was replaced";
+}
+
+// The values written at exit reach the file in one replace: six replaces, one per key, left the
+// file half updated when the game was killed between two of them.
+TEST_F(Settings, WriteBackIsOneReplace) {
+    WriteText(Path(), "[sounds]\nenable=1\n");
+    LoadSettings(Path());
+    SoundsEnabled = false;
+    Fullscreen = true;
+    int replaces = 0;
+    SetAtomicWriteFault([&](AtomicWriteStep step) {
+        replaces += step == AtomicWriteStep::Create;
+        return 0;
+    });
+    SaveSettings(Path());
+    SetAtomicWriteFault({});
+    EXPECT_EQ(replaces, 1);
+    EXPECT_EQ(ReadText(Path()),
+              "[sounds]\nenable=0\nvolume=0.800000011920929\n[music]\nenable=1\nvolume=1\n[screen]\nfullscreen=1\n"
+              "[title]\nattract=1\n");
 }
 
 }  // namespace

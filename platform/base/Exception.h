@@ -11,7 +11,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A file could not be opened, read or written: "<path>: <what failed>".
+// A file could not be opened, read or written: "<path>: <what failed>", the path with this
+// system's separators (DisplayPath); Path() is the name as given.
 class FileError : public Exception {
 public:
     FileError(const std::string& path, const std::string& what);

@@ -38,6 +38,14 @@ std::string NativePath(std::string_view path) {
     return result;
 }
 
+std::string DisplayPath(std::string_view path) {
+    const char separator = NativeSeparator();
+    std::string result(path);
+    for (char& c : result)
+        if (c == '\\' || c == '/') c = separator;
+    return result;
+}
+
 bool FileExists(const std::string& path) { return NativeFileKind(NativePath(path)) == FileKind::Regular; }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {

@@ -15,6 +15,9 @@
 namespace wendry {
 
 std::string NativePath(std::string_view path);
+// The name as messages show it: a game-style name's backslashes become this system's separator
+// ("data/particle/spark.pee" here), without the game folder NativePath puts in front.
+std::string DisplayPath(std::string_view path);
 // The folder relative paths are resolved against ("" restores the working directory).
 void SetGameFolder(const std::string& folder);
 bool FileExists(const std::string& path);
@@ -30,7 +33,8 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path);
 // A symbolic link is followed: the file it points to is replaced, the link stays. A replaced
 // file keeps its mode. A file the user may not
 // write, or that nobody may write, is not replaced: FileError "cannot write: the file is
-// read-only". Throws FileError naming the path for every failure.
+// read-only"; nor is a name that is, or links to, anything but a regular file (a device, a
+// pipe, a folder): "not a regular file". Throws FileError naming the path for every failure.
 void WriteFileAtomically(const std::string& path, const void* data, size_t size);
 
 // Sequential reader over an open file. Read() of more bytes than remain throws

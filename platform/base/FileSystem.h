@@ -13,10 +13,14 @@
 
 namespace wendry {
 
-enum class FileKind { Missing, Regular, Directory, Other };
+// Unreachable: the name cannot be looked up for another reason than a missing file (a loop of
+// symbolic links, a folder on the way that may not be searched).
+enum class FileKind { Missing, Regular, Directory, Other, Unreachable };
 
-// What the path names, following links; size (when asked) is set for a regular file.
-FileKind NativeFileKind(const std::string& native, uint64_t* size = nullptr);
+// What the path names, following links; size (when asked) is set for a regular file, reason
+// (when asked) for an unreachable one, in the system's words ("Too many levels of symbolic
+// links").
+FileKind NativeFileKind(const std::string& native, uint64_t* size = nullptr, std::string* reason = nullptr);
 // fopen with a UTF-8 name; mode as for fopen ("rb", "wb"). nullptr with errno set on failure.
 std::FILE* OpenNativeFile(const std::string& native, const char* mode);
 // fseek beyond 2 GiB on every system (long is 32 bits on Windows).
@@ -25,6 +29,10 @@ bool SeekNativeFile(std::FILE* file, uint64_t position);
 bool IsAbsoluteNativePath(std::string_view path);
 // The separator NativePath writes: '/' here, '\\' on Windows.
 char NativeSeparator();
+// Whether a process of that id may be running (this one included): false only when the system
+// says there is none, so that a file another running copy may still be writing is never taken
+// for a leftover.
+bool ProcessIsRunning(unsigned long long processId);
 
 // The system calls of WriteFileAtomically, in the order it makes them (Sync flushes the new
 // file to the disk; SyncFolder, POSIX only, the folder entry the rename changed).

@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -122,9 +124,13 @@ void SyncFolder(const std::string& path, const std::string& target) {
 
 }  // namespace
 
-FileKind NativeFileKind(const std::string& native, uint64_t* size) {
+FileKind NativeFileKind(const std::string& native, uint64_t* size, std::string* reason) {
     struct stat st {};
-    if (::stat(native.c_str(), &st) != 0) return FileKind::Missing;
+    if (::stat(native.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return FileKind::Missing;
+        if (reason) *reason = Reason(errno);
+        return FileKind::Unreachable;
+    }
     if (S_ISDIR(st.st_mode)) return FileKind::Directory;
     if (!S_ISREG(st.st_mode)) return FileKind::Other;
     if (size) *size = static_cast<uint64_t>(st.st_size);
@@ -141,10 +147,26 @@ bool IsAbsoluteNativePath(std::string_view path) { return !path.empty() && (path
 
 char NativeSeparator() { return '/'; }
 
+// Signal 0 only asks whether the process exists. Id 0 would ask about our own process group, and
+// ids beyond pid_t's range exist nowhere. EPERM means it exists under another user.
+bool ProcessIsRunning(unsigned long long processId) {
+    if (processId == 0 || processId > static_cast<unsigned long long>(std::numeric_limits<pid_t>::max())) return false;
+    const auto id = static_cast<pid_t>(processId);
+    return id == ::getpid() || ::kill(id, 0) == 0 || errno != ESRCH;
+}
+
 void WriteFileAtomically(const std::string& path, const void* data, size_t size) {
-    const std::string target = FollowLinks(path, NativePath(path));
+    const std::string native = NativePath(path);
+    const std::string target = FollowLinks(path, native);
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
+    // Only a regular file is ours to replace: the rename would turn a device node or a pipe into
+    // a plain file (as root, a score.wdr linked to /dev/full would take the device's place), and
+    // writing through it instead would feed the device.
+    if (exists && !S_ISREG(existing.st_mode)) {
+        if (target == native) throw FileError(path, "cannot write: not a regular file");
+        throw FileError(path, "cannot write: it links to " + target + ", which is not a regular file");
+    }
     if (exists && !UserMayWrite(target, existing)) throw FileError(path, "cannot write: the file is read-only");
 
     TemporaryFile temporary(path, target);

@@ -90,9 +90,15 @@ std::wstring WideMode(const char* mode) {
 
 }  // namespace
 
-FileKind NativeFileKind(const std::string& native, uint64_t* size) {
+FileKind NativeFileKind(const std::string& native, uint64_t* size, std::string* reason) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExW(WideFromUtf8(native).c_str(), GetFileExInfoStandard, &data)) return FileKind::Missing;
+    if (!::GetFileAttributesExW(WideFromUtf8(native).c_str(), GetFileExInfoStandard, &data)) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME)
+            return FileKind::Missing;
+        if (reason) *reason = SystemErrorText(error);
+        return FileKind::Unreachable;
+    }
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return FileKind::Directory;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) return FileKind::Other;
     if (size) *size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
@@ -115,11 +121,26 @@ bool IsAbsoluteNativePath(std::string_view path) {
 
 char NativeSeparator() { return '\\'; }
 
+// A process that exists but may not be opened (another user's) counts as running; one that has
+// exited is still open while anyone holds a handle to it, hence the exit code.
+bool ProcessIsRunning(unsigned long long processId) {
+    if (processId > 0xFFFFFFFFull) return false;
+    if (processId == ::GetCurrentProcessId()) return true;
+    const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(processId));
+    if (!process) return ::GetLastError() != ERROR_INVALID_PARAMETER;
+    DWORD code = 0;
+    const bool running = !::GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
+    ::CloseHandle(process);
+    return running;
+}
+
 void WriteFileAtomically(const std::string& path, const void* data, size_t size) {
     const std::wstring target = WideFromUtf8(NativePath(path));
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) throw FileError(path, "cannot write: is a directory");
+    // A device is never replaced by a file, as on POSIX systems.
+    if (exists && (attributes & FILE_ATTRIBUTE_DEVICE)) throw FileError(path, "cannot write: not a regular file");
     if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) throw FileError(path, "cannot write: the file is read-only");
 
     // The replacement keeps the old file's hidden, system and archive flags.

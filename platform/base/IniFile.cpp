@@ -58,7 +58,12 @@ std::string OneLine(std::string_view value) {
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {
     if (!FileExists(path_)) return;
-    const std::vector<uint8_t> bytes = ReadWholeFile(path_);
+    FileStream stream(path_);
+    if (stream.Size() > MaxFileSize)
+        throw FileError(path_, "too large for a settings file (" + std::to_string(stream.Size()) + " bytes; at most " +
+                                   std::to_string(MaxFileSize) + ")");
+    std::vector<uint8_t> bytes(static_cast<size_t>(stream.Size()));
+    if (!bytes.empty()) stream.Read(bytes.data(), bytes.size());
     Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
@@ -194,6 +199,10 @@ std::string IniFile::Text() const {
 }
 
 void IniFile::Save() const {
+    if (!deferWrites_) UpdateFile();
+}
+
+void IniFile::UpdateFile() const {
     if (path_.empty()) return;
     const std::string text = Text();
     WriteFileAtomically(path_, text.data(), text.size());

@@ -7,10 +7,12 @@
 //   * a write replaces the value in place and keeps every other line byte for byte, each line
 //     with its own line end; a missing key goes after the last non-blank line of its section; a
 //     missing section goes at the end of the file;
-//   * every write goes to the file at once, through a file written beside it and renamed over
-//     it, so a crash never leaves a truncated settings file.
+//   * every write goes to the file at once (or, deferred, several in one go), through a file
+//     written beside it and renamed over it, so a crash never leaves a truncated settings file.
 // A missing file reads as empty; it is created by the first write. A UTF-8 byte-order mark at
-// the start (Windows editors write one) is skipped when reading and kept when writing.
+// the start (Windows editors write one) is skipped when reading and kept when writing. A file
+// larger than any settings file (MaxFileSize) is refused unread: held as lines, 50 MB of blank
+// ones took gigabytes and seconds.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,7 +22,10 @@ namespace wendry {
 
 class IniFile {
 public:
-    // Reads the file now; throws FileError when it exists but cannot be read.
+    static constexpr uint64_t MaxFileSize = 64 * 1024;
+
+    // Reads the file now; throws FileError when it exists but cannot be read, or is larger
+    // than MaxFileSize.
     explicit IniFile(std::string path);
     // An in-memory file (tools, fuzzing): reads the text; writes change only Text().
     static IniFile FromText(std::string_view text);
@@ -34,11 +39,19 @@ public:
     bool ReadBool(std::string_view section, std::string_view key, bool fallback) const;
     double ReadFloat(std::string_view section, std::string_view key, double fallback) const;
 
-    // Each write updates the file at once; throws FileError when it cannot be written.
+    // Each write updates the file at once (unless DeferWrites was called); throws FileError
+    // when it cannot be written.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, int32_t value);
     void WriteBool(std::string_view section, std::string_view key, bool value);
     void WriteFloat(std::string_view section, std::string_view key, double value);
+
+    // From now on writes change only the text, and UpdateFile puts all of them into the file in
+    // one replace: several values written one replace each would leave the file half updated
+    // when the program is killed between two of them.
+    void DeferWrites() { deferWrites_ = true; }
+    // Writes the text as it stands, in one replace; throws FileError when it cannot be written.
+    void UpdateFile() const;
 
     // The file's text as it stands (the last write, or what was read), byte-order mark included.
     std::string Text() const;
@@ -64,6 +77,7 @@ private:
     std::string path_;  // empty for an in-memory file
     std::vector<Line> lines_;
     bool byteOrderMark_ = false;  // the file began with EF BB BF
+    bool deferWrites_ = false;
 };
 
 }  // namespace wendry

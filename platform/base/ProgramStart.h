@@ -1,6 +1,7 @@
 #pragma once
 // What a program needs from its system before it reads its command line: the arguments as
-// UTF-8, and standard output and error connected to the console it was started from.
+// UTF-8, standard output and error connected to the console it was started from, and a file
+// size limit that fails a write instead of killing the program.
 #include <string>
 #include <vector>
 
@@ -14,5 +15,11 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // (--help, --version, error lines) goes there; when redirected to a file or a pipe, there.
 // Nothing to do elsewhere.
 void ConnectStandardOutput();
+
+// A write beyond the file size limit (ulimit -f) must fail like a full disk: reported, naming
+// the file, with the old file kept. By default POSIX systems kill the program instead
+// (SIGXFSZ), and with it the high score and the settings it had yet to save. Nothing to do
+// elsewhere.
+void FailWritesBeyondTheFileSizeLimit();
 
 }  // namespace wendry

@@ -39,4 +39,7 @@ void ConnectStandardOutput() {
     ::SetConsoleOutputCP(CP_UTF8);  // the game's text is UTF-8
 }
 
+// Windows has no file size limit that signals a process.
+void FailWritesBeyondTheFileSizeLimit() {}
+
 }  // namespace wendry

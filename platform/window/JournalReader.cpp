@@ -197,8 +197,10 @@ InputJournal JournalReader::Read(const std::string& path, uint16_t logicVersion)
     // Checked before opening: opening a named pipe or a device waits for a writer that may
     // never come.
     uint64_t size = 0;
-    const FileKind kind = NativeFileKind(NativePath(path), &size);
+    std::string reason;
+    const FileKind kind = NativeFileKind(NativePath(path), &size, &reason);
     if (kind == FileKind::Missing) throw FileError(path, "no such file");
+    if (kind == FileKind::Unreachable) throw FileError(path, "cannot open: " + reason);
     if (kind != FileKind::Regular) throw FileError(path, "not a regular file, so no Tirra Wendry replay");
     if (size > MaxFileSize) throw FileError(path, "too large to be a Tirra Wendry replay");
     FileStream stream(path);
