@@ -15,6 +15,7 @@
 #include "engine/TirraTexture.h"
 #include "game/Assets.h"
 #include "platform/base/Exception.h"
+#include "platform/base/FileStream.h"
 #include "platform/gpu/shader/ShaderAssembler.h"
 #include "tests/support/CountingNew.h"
 #include "tests/support/FailingDevice.h"
@@ -184,7 +185,9 @@ TEST_F(RenderFailure, AMissingTgaShowsThePlaceholderAndSaysSoOnce) {
     testing::internal::CaptureStderr();
     texture.LoadFromFile(0, file, 64, 64, -1);
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(LinesWith(log, "Texture " + file + ": the file is missing; showing the NO IMAGE placeholder"), 1) << log;
+    // Named with this system's separators, as every file in a message is.
+    EXPECT_EQ(LinesWith(log, "Texture " + DisplayPath(file) + ": the file is missing; showing the NO IMAGE placeholder"), 1)
+        << log;
     EXPECT_EQ(LinesWith(log, "no-such-file"), 1) << log;
     ASSERT_EQ(texture.ItemCount, 1);
     D3DLOCKED_RECT locked{};
