@@ -15,7 +15,10 @@ set_target_properties(wendry_keep_modules_loaded PROPERTIES
 set(wendry_sanitizer_environment
     "LD_PRELOAD=${PROJECT_BINARY_DIR}/sanitizer/libkeep_modules_loaded.so"
     # The preloaded library comes before the sanitizer's runtime in the load order, on purpose.
-    "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:verify_asan_link_order=0"
+    # GCC 12's leak checker crashes in its own thread ("Tracer caught signal 11") walking the
+    # thread-local blocks it tracked through __tls_get_addr for the libraries the GL driver
+    # opened; untracked, those blocks are still found through each thread's own TLS pointers.
+    "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:verify_asan_link_order=0:intercept_tls_get_addr=0"
     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizer/lsan.supp:print_suppressions=0")
 find_program(WENDRY_ENV_PROGRAM env REQUIRED)
