@@ -105,7 +105,9 @@ run_installed() {  # the menu entry's command, from a directory that has nothing
     # skip the logos, but can race their own change to the title and start a game.)
     local i
     for i in $(seq 40); do
-        xdotool key --window "$window" Escape
+        # The window goes before the process does (the exit saves files, and a sanitized build
+        # checks for leaks): a press that finds no window has nothing left to do.
+        xdotool key --window "$window" Escape 2>/dev/null || break
         sleep 1
         kill -0 "$game_pid" 2>/dev/null || break
     done
