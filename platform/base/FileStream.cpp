@@ -38,11 +38,14 @@ std::string NativePath(std::string_view path) {
     return result;
 }
 
+// The game names its files Windows-style. Where the separator is '/', a backslash in a name is
+// one too (NativePath opens it so), and the message shows it as this system writes names. On
+// Windows both characters are separators already: the name is shown as the caller wrote it.
 std::string DisplayPath(std::string_view path) {
-    const char separator = NativeSeparator();
     std::string result(path);
-    for (char& c : result)
-        if (c == '\\' || c == '/') c = separator;
+    if (NativeSeparator() == '/')
+        for (char& c : result)
+            if (c == '\\') c = '/';
     return result;
 }
 
