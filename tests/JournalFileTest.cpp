@@ -26,6 +26,7 @@
 #include "platform/window/JournalReader.h"
 #include "platform/window/JournalWriter.h"
 #include "tests/support/CountingNew.h"
+#include "tests/support/JournalBlocks.h"
 #include "tests/support/SystemTraits.h"
 #include "tests/support/TempDir.h"
 
@@ -127,11 +128,7 @@ std::vector<uint8_t> HandMade(const std::vector<uint8_t>& payload) {
     std::vector<uint8_t> file(journal::Magic, journal::Magic + 4);
     file.insert(file.end(), {uint8_t(journal::FormatVersion), 0, uint8_t(Logic), 0, static_cast<uint8_t>(std::strlen(Build))});
     file.insert(file.end(), Build, Build + std::strlen(Build));
-    const uint32_t length = static_cast<uint32_t>(payload.size());
-    const uint32_t crc = journal::Crc32(payload.data(), payload.size());
-    for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(length >> (8 * i)));
-    for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(crc >> (8 * i)));
-    file.insert(file.end(), payload.begin(), payload.end());
+    test::AppendJournalBlock(file, payload);
     return file;
 }
 

@@ -36,6 +36,7 @@
 #include "platform/window/JournalWriter.h"
 #include "platform/window/PerfCounter.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/JournalBlocks.h"
 #include "tests/support/TempDir.h"
 
 namespace wendry {
@@ -357,11 +358,7 @@ TEST_F(Replay, ARecordingWithoutAFrameNeverTakesThePlaceOfPreviousOne) {
                                  3, 'a', 'b', 'c'});
     const auto withBlock = [&](const std::vector<uint8_t>& payload) {
         std::vector<uint8_t> file = header;
-        const uint32_t length = static_cast<uint32_t>(payload.size());
-        const uint32_t crc = journal::Crc32(payload.data(), payload.size());
-        for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(length >> (8 * i)));
-        for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(crc >> (8 * i)));
-        file.insert(file.end(), payload.begin(), payload.end());
+        test::AppendJournalBlock(file, payload);
         return file;
     };
     std::vector<uint8_t> zeroes = header;
