@@ -297,7 +297,7 @@ TEST(ArtFiles, GeneratorReproducesTheCommittedFiles) {
         std::string path;
         ~Cleanup() { std::filesystem::remove_all(path); }
     } cleanup{out};
-    std::string icon = out + "/WindowIcon.inc";
+    std::string icon = out + "/WindowIcon.cpp";
     std::string icons = out + "/icons";
     std::string ico = out + "/wendry.ico";
     std::string cmd = "'" + tools + "/make_art' --out '" + out + "' --icon '" + icon + "' --icons '" + icons +
@@ -309,7 +309,7 @@ TEST(ArtFiles, GeneratorReproducesTheCommittedFiles) {
         ASSERT_FALSE(made.empty());
         EXPECT_TRUE(made == kept) << "regenerate with: make_art (from the repository root)";
     }
-    EXPECT_TRUE(ReadAll(icon) == ReadAll("app/WindowIcon.inc"));
+    EXPECT_TRUE(ReadAll(icon) == ReadAll("app/WindowIcon.cpp"));
     const std::vector<char> madeIco = ReadAll(ico);
     ASSERT_FALSE(madeIco.empty());
     EXPECT_TRUE(madeIco == ReadAll(kWindowsIcon)) << "regenerate with: make_art (from the repository root)";
