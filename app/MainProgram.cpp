@@ -34,16 +34,16 @@ constexpr uint32_t ReplayHintColor = 0x90FFFFFF;
 // What a replay is doing, and, when it stands, what its viewer may press. While it plays the
 // picture is the recorded game's own, but for the fast-forward mark.
 void DrawReplayKeys() {
-    if (ReplayEnded) {
-        Font->TextOutAligned(ReplayEndText(), 0xFFFFFFFF, 512, 640, 1.0f, taCenter);
+    if (CurrentReplay.ended) {
+        Font->TextOutAligned(CurrentReplay.EndText(), 0xFFFFFFFF, 512, 640, 1.0f, taCenter);
         return;
     }
-    if (ReplayPaused) {
+    if (CurrentReplay.paused) {
         Font->TextOutAligned("Replay paused", 0xFFFFFFFF, 512, 600, 1.2f, taCenter);
         Font->TextOutAligned("P: play on   Tab (held): fast forward   Escape: close the window", ReplayHintColor, 512,
                              650, 0.7f, taCenter);
     }
-    if (ReplayFastForward) Font->TextOutAligned(">> x4", 0xFFFFFFFF, 1004, 40, 1.0f, taRight);
+    if (CurrentReplay.fastForward) Font->TextOutAligned(">> x4", 0xFFFFFFFF, 1004, 40, 1.0f, taRight);
 }
 
 template <typename T>
@@ -89,27 +89,31 @@ void AppCreate(HWND Wnd) {
     PlayMusic();
 }
 
+void KeepPlayerFiles(std::string& errors) {
+    if (DemoPlaying() || ReplayMode()) return;
+    auto attempt = [&errors](auto&& step) {
+        try {
+            step();
+        } catch (const std::exception& error) {
+            if (!errors.empty()) errors += '\n';
+            errors += error.what();
+        }
+    };
+    // The high score before the settings: a failure of one cannot cost the other.
+    if (Game) attempt([] { Game->KeepHighScore(); });
+    attempt([] { SaveSettings(SettingsFileName); });
+}
+
 void AppDestroy() {
     // AppDestroy runs inside the application object's destructor, which cannot pass an error
     // on: a failed write is collected here, the rest is still released, and the program entry
     // reports every message once nothing else is left.
     ShutdownErrors.clear();
-    auto attempt = [](auto&& step) {
-        try {
-            step();
-        } catch (const std::exception& error) {
-            if (!ShutdownErrors.empty()) ShutdownErrors += '\n';
-            ShutdownErrors += error.what();
-        }
-    };
     PauseMusic();
-    // The high score before the settings: a failure of one cannot cost the other.
     JournalGameEnding();
-    if (Game) attempt([] { Game->KeepHighScore(); });
+    KeepPlayerFiles(ShutdownErrors);
     FreeAndNil(Game);
     FreeAssets();
-    // A replay leaves the settings file alone.
-    if (!ReplayMode()) attempt([] { SaveSettings(SettingsFileName); });
     // Last: every texture and shader above refers to the device.
     FreeAndNil(Render);
 }
@@ -117,7 +121,7 @@ void AppDestroy() {
 void HandleHotkeys() {
     // Whether the replay had ended (or stood paused) when this frame began: the frame whose
     // replayed Escape ends it still runs the game's update, as the recorded frame did.
-    const bool replayStood = ReplayEnded || ReplayPaused;
+    const bool replayStood = CurrentReplay.ended || CurrentReplay.paused;
     // Attract mode sees the keys before anything uses them: any input keeps the title waiting.
     AttractFrame();
     // Then the pad's Start and a lost focus become the keys of the screen shown.

@@ -4,8 +4,8 @@
 //               (render device, shader test, font, textures, shader-only resources, audio, game);
 //   AppProcess  runs one frame: the shell's function keys, the game's step, the drawing (plain,
 //               or through the bloom and shockwave passes), the overlay texts, presentation;
-//   AppDestroy  releases everything in order and writes the high score and the settings back;
-//               it never throws (see ShutdownErrors).
+//   AppDestroy  writes the high score and the settings back (KeepPlayerFiles) and releases
+//               everything in order; it never throws (see ShutdownErrors).
 // The resources live in the asset table (game/Assets.h).
 #include <string>
 
@@ -20,6 +20,11 @@ extern TTirraApp* App;
 extern std::string ShutdownErrors;
 
 void AppCreate(HWND Wnd);
+// What quitting keeps, and what the web page keeps whenever it is hidden (a page is closed
+// without the game quitting): the high score, when it beats the file's, and the settings, each
+// on its own, so that a damaged score file (reported at start, and left alone) cannot cost the
+// settings. A replay and a demo keep nothing. Each failure is added to errors, one per line.
+void KeepPlayerFiles(std::string& errors);
 void AppProcess();
 void AppDestroy();
 

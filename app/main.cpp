@@ -16,6 +16,7 @@
 #include "app/GameJournal.h"
 #include "app/GamePaths.h"
 #include "app/MainProgram.h"
+#include "app/PageStatus.h"
 #include "app/ReplayVerifier.h"
 #include "app/Settings.h"
 #include "game/Game.h"
@@ -26,6 +27,7 @@
 #include "platform/gpu/D3D9.h"
 #include "platform/window/ErrorReport.h"
 #include "platform/window/FrameLoop.h"
+#include "platform/window/PageEvents.h"
 #include "platform/window/Window.h"
 
 namespace {
@@ -33,6 +35,13 @@ namespace {
 int ExitStatus = 0;
 
 bool StepProgram() { return wendry::App->Step(); }
+
+// The page was hidden: it may be closed next, and the game never hears of that.
+void PageHidden() {
+    std::string errors;
+    wendry::KeepPlayerFiles(errors);
+    if (!errors.empty()) std::fprintf(stderr, "%s\n", errors.c_str());
+}
 
 // What follows the last frame: the application object's destruction releases every resource and
 // writes the high score and the settings back.
@@ -98,6 +107,7 @@ int main(int argc, char** argv) {
             StartRecording(*App, paths.ScoreFile.parent_path());
             FindDemos(paths.GameFolder / "data" / "demos");
         }
+        SetPageHandlers(PageHidden, PageStatusText);
         App->Start(WindowWidth, WindowHeight);
         // Natively the loop returns once the program has ended; in a browser it returns at once
         // and the page's animation frames run the game, EndProgram after the last one.

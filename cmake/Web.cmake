@@ -56,8 +56,6 @@ function(wendry_web_game target)
     set(web "${PROJECT_SOURCE_DIR}/web")
     set(site "${CMAKE_BINARY_DIR}/site")
     set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${site}")
-    target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/app/PageStatusWeb.cpp"
-                                     "${PROJECT_SOURCE_DIR}/app/PageHideWeb.cpp")
     target_link_options(${target} PRIVATE
         -O2
         -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2

@@ -1,9 +1,5 @@
-// What the page's test and the web benchmarks may ask the running game, in a browser only:
-// wendry_status(), called from JavaScript with Module.ccall('wendry_status', 'string'), returns
-//   {"screen":"logo|title|help|game|paused|gameover|demo|starting|ended","score":N,"highScore":N,"frames":N}
-// where frames counts the frame loop's steps. It only reads. The text lives in a static buffer
-// until the next call (ccall copies it at once).
-#include <emscripten.h>
+// The game's status for the page, in a fixed buffer: the page polls it while the game runs.
+#include "app/PageStatus.h"
 
 #include <cstdio>
 
@@ -13,10 +9,10 @@
 #include "game/Game.h"
 #include "platform/window/FrameLoop.h"
 
+namespace wendry {
 namespace {
 
 const char* ScreenName() {
-    using namespace wendry;
     if (!Game) return App ? "starting" : "ended";  // the application object goes at the end
     if (DemoPlaying()) return "demo";
     switch (Game->State) {
@@ -36,8 +32,7 @@ const char* ScreenName() {
 
 }  // namespace
 
-extern "C" EMSCRIPTEN_KEEPALIVE const char* wendry_status() {
-    using namespace wendry;
+const char* PageStatusText() {
     static char text[160];
     const unsigned long score = Game ? Game->Score : 0;
     const unsigned long highScore = Game ? Game->HighScore : 0;
@@ -45,3 +40,5 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* wendry_status() {
                   score, highScore, FrameLoopSteps());
     return text;
 }
+
+}  // namespace wendry
