@@ -42,14 +42,6 @@ uint32_t ShownAt = 0;
 uint32_t IdleSince = 0;
 bool IdleRestarts = true;
 
-// Any key message reaches the key tables, and the title clears them every frame: whatever is
-// set when a frame begins came in since the last one.
-bool AnyInput() {
-    for (int key = 0; key < 256; ++key)
-        if (KeyDown[key] || KeyReleased[key]) return true;
-    return false;
-}
-
 // Where the demo's recorded run created its window and its game.
 void StartDemoGame() {
     BeginDemo(Current);
@@ -64,13 +56,12 @@ void StartDemoGame() {
 }
 
 void EndDemoGame() {
-    delete Game;  // still with the recording's high score: nothing is written
+    delete Game;  // still in the demo's run, with the recording's high score: nothing is written
     Game = PlayerGame;
     PlayerGame = nullptr;
     SparkFx = PlayerEffects[0];
     FlashFx = PlayerEffects[1];
     BlueFx = PlayerEffects[2];
-    EndDemo();
     Playing = false;
     IdleRestarts = true;
 }
@@ -100,7 +91,7 @@ void StartNextDemo() {
             continue;
         }
         ++NextDemo;
-        App->BeginInterlude(&Current.journal, {StartDemoGame, EndDemoGame, DemoLeadIn});
+        App->BeginInterlude(&Current.journal, Current.path, {StartDemoGame, EndDemoGame, DemoLeadIn});
         return;
     }
 }
@@ -123,10 +114,12 @@ void AttractFrame() {
     if (!Game || !App) return;
     if (Playing) {
         NoteShown();
-        if (ReplayEnded || (Shown && TGame::Elapsed(ShownAt, DemoPlayMs))) App->EndInterlude();
+        if (CurrentReplay.ended || (Shown && TGame::Elapsed(ShownAt, DemoPlayMs))) App->EndInterlude();
         return;
     }
-    if (IdleRestarts || Game->State != gsMenu || AnyInput()) {
+    // Any key message reaches the key tables, and the title clears them every frame: whatever is
+    // set when a frame begins came in since the last one.
+    if (IdleRestarts || Game->State != gsMenu || CurrentRun.keys.Any()) {
         IdleRestarts = false;
         IdleSince = ElapsedMs;
         return;
@@ -142,7 +135,7 @@ void DrawAttract() {
     if (!Playing || !Font) return;
     Font->TextOutAligned("DEMO", DemoColor, ScreenCenterX, 540, 2.5f, taCenter);
     Font->TextOutAligned("Press any key", DemoHintColor, ScreenCenterX, 640, 0.8f, taCenter);
-    if (ReplayFastForward) Font->TextOutAligned(">> x4", DemoHintColor, ScreenWidth - 20, 40, 1.0f, taRight);
+    if (CurrentReplay.fastForward) Font->TextOutAligned(">> x4", DemoHintColor, ScreenWidth - 20, 40, 1.0f, taRight);
 }
 
 void ResetAttract() {

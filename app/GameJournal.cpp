@@ -31,36 +31,17 @@ constexpr char Compiler[] = "gcc " __VERSION__;
 constexpr char Compiler[] = "unknown compiler";
 #endif
 
-constexpr char ReplayEndedText[] = "The replay ended. Escape closes the window.";
-
 JournalWriter Writer;
 // Held for the whole run by the copy that records: one recording per save folder.
 SaveFolderLock RunLock(SaveFolderLock::Scope::Run);
 std::string NotRecordedText;
 std::filesystem::path RecordingFolder;
 bool AttachPending = false;
-uint64_t Frames = 0;
-
-using CheckpointIterator = InputJournal::CheckpointList::Iterator;
-
+// The file --replay plays (the session refers to it).
 InputJournal ReplayJournal;
-std::string ReplayPath;
-bool InReplay = false;
-CheckpointIterator NextCheckpoint;
-// The first checkpoint of the file the replay went past without comparing.
-std::optional<uint64_t> Passed;
-uint64_t Matched = 0;
-std::optional<uint64_t> DivergedAt;
-std::string DivergedText;
 
-// A demo playing inside a live run, and what the live run had when it began.
-const DemoRecording* Demo = nullptr;
-CheckpointIterator DemoNextCheckpoint;
-std::optional<uint64_t> DemoPassed;
-bool DemoDiverged = false;
-uint64_t LiveFrames = 0;
-uint32_t LiveSeed = 0;
-std::optional<uint32_t> LiveFixedHighScore;
+// Whether this run records into the journal file: a demo's run, swapped in, records nothing.
+bool RecordingIntoFile() { return CurrentRun.recorder == &Writer && Writer.Recording(); }
 
 uint64_t RequiredValue(const InputJournal& journal, const std::string& path, TJournalValue id, const char* name,
                        uint64_t limit) {
@@ -91,27 +72,6 @@ void AttachRecording() {
     Writer.Attach(Utf8Path(last));
 }
 
-// A replay's world no longer matches the recording: say where, on stderr and on screen, and stop.
-void Diverged(uint64_t frame) {
-    DivergedAt = frame;
-    DivergedText = "The replay diverged at frame " + std::to_string(frame) + ". Escape closes the window.";
-    std::fprintf(stderr, "%s: the replay diverged at frame %" PRIu64 "\n", ReplayPath.c_str(), frame);
-    std::fflush(stderr);
-    if (App) App->StopReplay();
-}
-
-// Whether the world matches the checkpoint recorded for this frame, if there is one: nullopt
-// when the journal has none for it. A checkpoint the replay has gone past is noted in passed.
-std::optional<bool> CompareCheckpoint(const InputJournal& journal, CheckpointIterator& next,
-                                      std::optional<uint64_t>& passed) {
-    for (; next != journal.checkpoints.end() && next->frame < Frames; ++next)
-        if (!passed) passed = next->frame;
-    if (next == journal.checkpoints.end() || next->frame != Frames) return std::nullopt;
-    const bool same = next->digest == WorldDigest(*Game);
-    ++next;
-    return same;
-}
-
 // The game takes a checkpoint every CheckpointInterval frames and one as it ends, so a
 // checkpoint anywhere else is one no replay would ever compare: such a file is refused, so that
 // every checkpoint a file carries is checked.
@@ -125,26 +85,16 @@ void CheckCheckpointFrames(const InputJournal& journal, const std::string& path)
     }
 }
 
+// A checkpoint is due: recorded, or compared with the recording being watched. A replay whose
+// world no longer matches stops there, and says where; so does a shipped demo (a game-logic
+// change without new demos, which the tests catch) rather than show a game nobody played.
 void Checkpoint() {
     if (!Game) return;
-    if (Demo) {
-        // A shipped demo that no longer follows its recording (a game-logic change without new
-        // demos, which the tests catch) ends at once instead of showing a game nobody played.
-        const std::optional<bool> same = CompareCheckpoint(Demo->journal, DemoNextCheckpoint, DemoPassed);
-        if (same && !*same && !DemoDiverged) {
-            DemoDiverged = true;
-            std::fprintf(stderr, "%s: the replay diverged at frame %" PRIu64 "\n", Demo->path.c_str(), Frames);
-            if (App) App->StopReplay();
-        }
-    } else if (Writer.Recording()) {
-        Writer.AddCheckpoint(Frames, WorldDigest(*Game));
-    } else if (InReplay && !DivergedAt) {
-        const std::optional<bool> same = CompareCheckpoint(ReplayJournal, NextCheckpoint, Passed);
-        if (!same) return;
-        if (*same)
-            ++Matched;
-        else
-            Diverged(Frames);
+    if (RecordingIntoFile()) {
+        Writer.AddCheckpoint(CurrentRun.frames, WorldDigest(*Game));
+    } else if (CurrentReplay.Active()) {
+        const std::optional<bool> same = CurrentReplay.CompareCheckpoint(CurrentRun.frames, WorldDigest(*Game));
+        if (same && !*same && App) App->StopReplay();
     }
 }
 
@@ -158,7 +108,7 @@ std::string_view JournalBuildId() {
 
 void StartRecording(TTirraApp& app, const std::filesystem::path& folder) {
     RecordingFolder = folder;
-    Frames = 0;
+    CurrentRun.frames = 0;
     NotRecordedText.clear();
     // A second copy of the game would move the first one's open recording away: it plays
     // unrecorded instead, and says so.
@@ -178,7 +128,7 @@ void StartRecording(TTirraApp& app, const std::filesystem::path& folder) {
 
 void StartRecordingTo(TTirraApp& app, const std::string& file) {
     RecordingFolder.clear();
-    Frames = 0;
+    CurrentRun.frames = 0;
     NotRecordedText.clear();
     AttachPending = false;
     Writer.Begin(GameLogicVersion, JournalBuildId());
@@ -188,18 +138,18 @@ void StartRecordingTo(TTirraApp& app, const std::string& file) {
 }
 
 void JournalGameCreated() {
-    if (Game && Writer.Recording() && !Demo) Writer.AddValue(jvHighScore, Game->HighScore);
+    if (Game && RecordingIntoFile()) Writer.AddValue(jvHighScore, Game->HighScore);
 }
 
 void JournalFrameDone() {
-    ++Frames;
+    const uint64_t frames = ++CurrentRun.frames;
     // The update of the second frame runs once the first has been presented.
-    if (AttachPending && Frames >= 2 && !Demo) AttachRecording();
-    if (Frames % CheckpointInterval == 0) Checkpoint();
+    if (AttachPending && frames >= 2 && RecordingIntoFile()) AttachRecording();
+    if (frames % CheckpointInterval == 0) Checkpoint();
 }
 
 void JournalGameEnding() {
-    if (Frames % CheckpointInterval != 0) Checkpoint();
+    if (CurrentRun.frames % CheckpointInterval != 0) Checkpoint();
 }
 
 void FinishRecording() {
@@ -208,7 +158,6 @@ void FinishRecording() {
     RunLock.Release();
 }
 
-bool RecordingActive() { return Writer.Recording(); }
 std::string_view NotRecordedNotice() { return NotRecordedText; }
 
 void ReadDemo(const std::string& path, DemoRecording& demo) {
@@ -220,28 +169,9 @@ void ReadDemo(const std::string& path, DemoRecording& demo) {
 }
 
 void BeginDemo(const DemoRecording& demo) {
-    if (Demo) return;
-    Demo = &demo;
-    DemoNextCheckpoint = demo.journal.checkpoints.begin();
-    DemoPassed.reset();
-    DemoDiverged = false;
-    LiveFrames = Frames;
-    Frames = 0;
-    LiveSeed = RandSeed();
-    LiveFixedHighScore = FixedHighScore;
     SetRandSeed(demo.seed);
     FixedHighScore = demo.highScore;
 }
-
-void EndDemo() {
-    if (!Demo) return;
-    Demo = nullptr;
-    Frames = LiveFrames;
-    SetRandSeed(LiveSeed);
-    FixedHighScore = LiveFixedHighScore;
-}
-
-bool DemoMode() { return Demo != nullptr; }
 
 void StartReplay(TTirraApp& app, const std::string& path, TTirraApp::ReplayEnd end) {
     ReplayJournal = JournalReader::Read(path, GameLogicVersion);
@@ -250,39 +180,17 @@ void StartReplay(TTirraApp& app, const std::string& path, TTirraApp::ReplayEnd e
     FixedHighScore = static_cast<uint32_t>(RequiredValue(ReplayJournal, path, jvHighScore, "high score", UINT32_MAX));
     PostEffects = RequiredValue(ReplayJournal, path, jvPostEffects, "post-effect switch", 1) != 0;
     if (!ReplayJournal.cutShort.empty()) std::fprintf(stderr, "%s: %s\n", path.c_str(), ReplayJournal.cutShort.c_str());
-    ReplayPath = path;
-    InReplay = true;
-    Frames = 0;
-    NextCheckpoint = ReplayJournal.checkpoints.begin();
-    Passed.reset();
-    Matched = 0;
-    DivergedAt.reset();
-    app.Replay(&ReplayJournal, end);
+    CurrentRun.frames = 0;
+    app.Replay(&ReplayJournal, end, path);
 }
 
-bool ReplayMode() { return InReplay; }
-std::optional<uint64_t> ReplayDivergedAt() { return DivergedAt; }
-uint64_t CheckpointsMatched() { return Matched; }
-uint64_t ReplayCheckpointCount() { return InReplay ? ReplayJournal.checkpoints.size() : 0; }
-std::optional<uint64_t> ReplayUncomparedCheckpoint() {
-    if (!InReplay) return std::nullopt;
-    if (Passed) return Passed;
-    if (NextCheckpoint != ReplayJournal.checkpoints.end()) return NextCheckpoint->frame;
-    return std::nullopt;
-}
-uint64_t ReplayFramesPlayed() { return InReplay ? Frames : 0; }
-std::string_view ReplayEndText() { return DivergedAt ? std::string_view(DivergedText) : ReplayEndedText; }
+bool ReplayMode() { return CurrentReplay.IsReplay(); }
 
 void ClearReplay() {
-    InReplay = false;
+    CurrentReplay.Clear();
     FixedHighScore.reset();
     ReplayJournal = InputJournal();
-    ReplayPath.clear();
-    DivergedAt.reset();
-    Frames = 0;
-    Matched = 0;
-    NextCheckpoint = {};
-    Passed.reset();
+    CurrentRun.frames = 0;
 }
 
 }  // namespace wendry

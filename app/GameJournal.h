@@ -56,8 +56,6 @@ void JournalGameEnding();
 // the window has closed; on a way out by an error, the writer's destructor finishes the file
 // when main returns, so the recording of a failed run still plays back.
 void FinishRecording();
-// Whether this run is being recorded into a file (or will be, after its first frame).
-bool RecordingActive();
 // Why a run that should be recorded is not (a second copy of the game; a folder that cannot be
 // locked), for the screen; empty otherwise.
 std::string_view NotRecordedNotice();
@@ -68,28 +66,18 @@ std::string_view NotRecordedNotice();
 // after the settings are read. A file cut short plays as far as it goes, with a line on stderr.
 void StartReplay(TTirraApp& app, const std::string& path,
                  TTirraApp::ReplayEnd end = TTirraApp::ReplayEnd::Hold);
+// Whether this run plays a file given with --replay. The session (app/ReplaySession.h) says how
+// far it has been checked; CurrentRun.frames counts the frames it has played.
 bool ReplayMode();
-// The frame at which the replay stopped following the recording, once it has.
-std::optional<uint64_t> ReplayDivergedAt();
-// The checkpoints a replay has compared so far, and the frames it has played.
-uint64_t CheckpointsMatched();
-uint64_t ReplayFramesPlayed();
-// How many checkpoints the replayed file carries, and the frame of the first one the replay has
-// not compared (gone past, or not reached yet): once it has ended without diverging, every
-// checkpoint matched when there is none.
-uint64_t ReplayCheckpointCount();
-std::optional<uint64_t> ReplayUncomparedCheckpoint();
-// What the screen says once a replay has ended.
-std::string_view ReplayEndText();
-// Tests: back to a normal run (the high score from its file, settings written at exit).
+// Back to a normal run (the high score from its file, settings written at exit), once a replay
+// has been verified, and in tests.
 void ClearReplay();
 
-// Attract mode's demos: a shipped recording played inside a live run (TTirraApp's interlude).
-// ReadDemo reads and checks one as StartReplay does (a FileError naming it). BeginDemo, where
-// the interlude starts, puts the live run's frame count aside, seeds the generator and fixes
-// the high score as the recording says, and has the checkpoints compared (a demo that diverges
-// ends, with a line on stderr); the live recording gets nothing of it. EndDemo gives the live
-// run back its frame count and its generator, and the high score back to its file.
+// Attract mode's demos: a shipped recording played inside a live run (TTirraApp's interlude,
+// which swaps in a run state of its own and compares the checkpoints: a demo that diverges ends,
+// with a line on stderr). ReadDemo reads and checks one as StartReplay does (a FileError naming
+// it). BeginDemo, where the interlude starts, seeds the demo run's generator and fixes its high
+// score as the recording says; the live run gets them back with its own state.
 struct DemoRecording {
     std::string path;
     InputJournal journal;
@@ -98,7 +86,5 @@ struct DemoRecording {
 };
 void ReadDemo(const std::string& path, DemoRecording& demo);
 void BeginDemo(const DemoRecording& demo);
-void EndDemo();
-bool DemoMode();
 
 }  // namespace wendry

@@ -52,15 +52,16 @@ int VerifyReplay(const std::string& path, bool inWindow) {
         return 1;
     }
     FreeAssets();
-    const uint64_t frames = ReplayFramesPlayed();
-    const uint64_t matched = CheckpointsMatched();
-    const uint64_t carried = ReplayCheckpointCount();
-    if (const auto frame = ReplayDivergedAt()) {
+    const ReplaySession& replay = CurrentReplay;
+    const uint64_t frames = CurrentRun.frames;
+    const uint64_t matched = replay.CheckpointsMatched();
+    const uint64_t carried = replay.CheckpointCount();
+    if (const auto frame = replay.DivergedAt()) {
         std::printf("%s: %" PRIu64 " frames played, %" PRIu64 " checkpoints matched, then the replay diverged at frame %" PRIu64 "\n",
                     path.c_str(), frames, matched, *frame);
     } else if (carried == 0) {
         std::printf("%s: %" PRIu64 " frames played, but the file carries no checkpoint to compare\n", path.c_str(), frames);
-    } else if (const auto unchecked = ReplayUncomparedCheckpoint(); unchecked || matched != carried) {
+    } else if (const auto unchecked = replay.UncomparedCheckpoint(); unchecked || matched != carried) {
         // The file's own count is the one that counts: a checkpoint the replay never reached (or
         // went past) checked nothing, so the file is not shown to play as recorded.
         std::printf("%s: %" PRIu64 " frames played, %" PRIu64 " of %" PRIu64

@@ -44,12 +44,12 @@ void HandleStartButton() {
 
 void HandleScreenKeys() {
     if (!Game) {
-        FocusLost = false;
+        CurrentRun.focusLost = false;
         return;
     }
     HandleStartButton();
-    if (FocusLost) {
-        FocusLost = false;
+    if (CurrentRun.focusLost) {
+        CurrentRun.focusLost = false;
         if (Game->State == gsPlaying) {
             ResetKeys();
             if (!Game->Paused && !Game->GameOver) KeyReleased[VK_ESCAPE] = 1;

@@ -4,17 +4,23 @@
 // (ElapsedMs, DeltaTime), runs the per-frame callback and counts frames for FPS. There is no
 // timer and no sleep: the render device's presentation paces the loop.
 //
-// The clock, the key tables and FPS are globals (platform/window/FrameState.h) that the game
-// reads directly; the callbacks and the loop's own bookkeeping are globals here. One
-// application object per process.
+// What a run carries from frame to frame (its clock, key tables, random state, recorder) is the
+// current RunState (platform/base/RunState.h); a replay being watched is the ReplaySession
+// (app/ReplaySession.h). The loop is spread over files by job: the window procedure
+// (WindowProcedure.cpp), the clock's readings (RunClock.cpp), live input during a replay
+// (ReplayInput.cpp) and the interlude (Interlude.cpp). One application object per process.
 //
 // Beyond the Win32 window it stands for: gamepads feed the key tables through the same messages
 // as the keyboard (so they are recorded and replayed too); Alt+Enter and F11 switch fullscreen
 // (the Fullscreen setting, applied when the window opens and kept current); losing the focus
-// raises FocusLost for the shell, which pauses a game in play.
+// sets the run's focusLost for the shell, which pauses a game in play.
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
+#include "app/Interlude.h"
+#include "app/ReplaySession.h"
 #include "platform/window/FrameState.h"
 #include "platform/window/InputJournal.h"
 #include "platform/window/Window.h"
@@ -23,9 +29,7 @@
 namespace wendry {
 
 using TCreateCallback = void (*)(HWND Wnd);
-using TProcessCallback = void (*)();
 using TDestroyCallback = void (*)();
-using TConditionCallback = bool (*)();
 
 class TTirraApp {
 public:
@@ -58,10 +62,10 @@ public:
 
     // Recording: every dispatched message and every counter reading goes to the recorder.
     // Replay: messages and counter readings come from the journal instead of SDL and the
-    // system clock. Set before Run.
+    // system clock (path names it in messages). Set before Run.
     //
     // At the end of the journal the loop either quits (tests, benchmarks) or holds: it keeps
-    // painting the last frame with the clock stopped and ReplayEnded set, until Escape or the
+    // painting the last frame with the clock stopped and the session ended, until Escape or the
     // close box. A close from the replayed game (Escape on its title screen, its close box) ends
     // the replay the same way. A replay never switches the viewer's window: the recorded Alt+Enter
     // and F11 reach the key tables only. Live input is ignored during a replay, except Escape and the
@@ -69,40 +73,31 @@ public:
     // heard, and the fast-forward and pause keys (below).
     //
     // Both at once re-records a replay: what the journal supplies goes to the recorder too.
-    enum class ReplayEnd { Quit, Hold };
+    using ReplayEnd = ReplaySession::End;
     void Record(InputRecorder* recorder);
-    void Replay(const InputJournal* journal, ReplayEnd end = ReplayEnd::Quit);
+    void Replay(const InputJournal* journal, ReplayEnd end = ReplayEnd::Quit, std::string_view path = {});
     // Ends a replay early, as its end would: the game found it no longer follows the recording.
     void StopReplay();
 
     // Watching a replay (and a demo): while fast-forward is held (Tab, the pad's right shoulder),
     // every presented frame is FastForwardSteps frames of the recording, the ones before it
     // stepped through the step callback and never drawn; the world passes through exactly the
-    // frames it passed through when recorded. P pauses and resumes a replay (ReplayPaused): no
-    // message and no clock reading is consumed meanwhile, so it goes on where it stood.
-    // Without a step callback (the game's update alone, no drawing) every frame is shown.
+    // frames it passed through when recorded. P pauses and resumes a replay: no message and no
+    // clock reading is consumed meanwhile, so it goes on where it stood. Without a step callback
+    // (the game's update alone, no drawing) every frame is shown.
     static constexpr int FastForwardSteps = 4;
     void SetStepCallback(TProcessCallback onStep);
     void SetFastForward(bool held);
     void SetReplayPaused(bool paused);
 
-    // An interlude: a journal played in the middle of a live run, as attract mode plays a demo
-    // on the title screen. Begin and End ask; the change is made between two frames. At the
-    // start the live run's clock, key tables, frame counts and recorder are put aside and the
-    // journal's run starts as a fresh process's would (its frequency and first clock readings,
-    // with onStart where the window's creation was); it plays, unrecorded, until End or its own
-    // end (ReplayEnded; nothing is printed). Then onEnd runs, and the live run carries on as if
-    // no time had passed: its clock resumes where it stood, so its recording shows nothing of
-    // the interlude. While leadIn returns true the frames are stepped unseen (a demo's logos).
-    // Live input meanwhile: fast-forward as in a replay; any other key or pad button ends the
-    // interlude and does nothing else (its release and auto-repeat are dropped too, also once
-    // the live run is back); the close box ends the interlude and quits.
-    struct Interlude {
-        TProcessCallback onStart = nullptr;
-        TProcessCallback onEnd = nullptr;
-        TConditionCallback leadIn = nullptr;
-    };
-    void BeginInterlude(const InputJournal* journal, const Interlude& calls);
+    // An interlude (app/Interlude.h): a journal played in the middle of the live run, unrecorded,
+    // until End or its own end (the session ends; nothing is printed). Begin and End ask; the
+    // change is made between two frames. Live input meanwhile: fast-forward as in a replay; any
+    // other key or pad button ends the interlude and does nothing else (its release and
+    // auto-repeat are dropped too, also once the live run is back); the close box ends the
+    // interlude and quits.
+    using Interlude = InterludeCalls;
+    void BeginInterlude(const InputJournal* journal, std::string_view path, const Interlude& calls);
     void EndInterlude();
     bool InInterlude() const;
 
@@ -115,36 +110,36 @@ private:
     void ApplyBetweenFrames();
     // Steps the frames a fast-forward or a lead-in does not show, then paints one.
     void PaintFrame();
+    // Live input while a journal plays (ReplayInput.cpp).
+    void LiveInputDuringReplay(const WindowMessage& message);
+    void LiveInputDuringInterlude(const WindowMessage& message);
+    bool Swallowed(const WindowMessage& message);
+
     std::unique_ptr<Window> window_;
+    TProcessCallback onStep_ = nullptr;
+    InterludeSwitch interlude_;
+    // P was pressed: the pause starts or ends between two frames, never between a frame's
+    // messages and its step.
+    bool pauseToggled_ = false;
+    // Keys pressed during an interlude: their auto-repeat and release reach nothing, even after
+    // the live run is back, so the press that ends a demo does nothing on the title.
+    uint8_t swallowedKeys_[256] = {};
 };
 
-// The loop's state (zero at start).
+// The window procedure's callbacks (WindowProcedure.cpp).
 extern TCreateCallback OnCreate;
 extern TProcessCallback OnProcess;
 extern TDestroyCallback OnDestroy;
-extern uint32_t FrameCount;
-extern uint32_t LastFpsTime;
-extern uint32_t LastFrameMs;
-extern int64_t PerfFrequency;
-extern int64_t PerfStart;
-// Set when the application loses the focus; the shell reads and clears it (a game in play pauses).
-extern bool FocusLost;
-// Set once a held replay has played its last frame (the game's step then stops).
-extern bool ReplayEnded;
-// Set while a replay stands paused (P); the game's step stops as it does at the end.
-extern bool ReplayPaused;
-// Set while fast-forward is held in a replay or an interlude (for the screen).
-extern bool ReplayFastForward;
 
-// The loop's state, the clock and the key tables back to what a fresh process starts with: a
-// second run in the same process (a tool, a verification) then runs as the first did.
+// The clock, the key tables and the replay session back to what a fresh process starts with:
+// a second run in the same process (a tool, a verification) then runs as the first did.
 void ResetFrameLoop();
 // Fullscreen on or off (Alt+Enter, F11), keeping the Fullscreen setting equal to the window's state.
 void ToggleFullscreen(HWND Wnd);
 // The window procedure: returns 0 for the messages it handles and for all others.
 intptr_t WndProc(HWND Wnd, uint32_t Message, uint64_t wParam, int64_t lParam);
-// ElapsedMs from the counter; DeltaTime from ElapsedMs - LastFrameMs (callers set LastFrameMs).
-void UpdateTimer();
 void PostQuitMessage(int exitCode);
+// The end of the replay being watched: the program quits, or the last frame holds.
+void EndReplay();
 
 }  // namespace wendry

@@ -17,6 +17,7 @@
 #include "game/FxPoint.h"
 #include "game/ObjectList.h"
 #include "game/ShipObj.h"
+#include "platform/base/RunState.h"
 
 namespace wendry {
 
@@ -31,8 +32,8 @@ extern std::string HighScoreFileName;
 uint32_t ReadHighScoreFile(const std::string& FileName);
 // Set for a replay: the game starts with this high score instead of the file's and never reads
 // or writes the file, so a replayed game shows what the recorded one showed and cannot change
-// the player's real high score.
-extern std::optional<uint32_t> FixedHighScore;
+// the player's real high score. The current run's (platform/base/RunState.h).
+inline std::optional<uint32_t>& FixedHighScore = CurrentRun.highScoreInPlay;
 // How long a save of the high score waits for the folder's save lock while another copy of the
 // game holds it (its save on a slow disk): at game over, with the game on screen, a moment, and
 // then the score waits for the next save; at exit, the last chance, much longer. Tests shorten

@@ -14,7 +14,6 @@
 namespace wendry {
 
 std::string HighScoreFileName = "score.wdr";
-std::optional<uint32_t> FixedHighScore;
 HighScoreLockWait HighScoreLockWaits;
 
 uint32_t ReadHighScoreFile(const std::string& FileName) {

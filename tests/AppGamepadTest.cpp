@@ -213,7 +213,7 @@ protected:
         S = Script{};
         S.live = live;
         ResetKeys();
-        FocusLost = false;
+        CurrentRun.focusLost = false;
         SetRandSeed(20261215);
         PerfCounter::SetManual(1000, 0);
         TTirraApp app(AppCreate, PadFrame, AppDestroy);

@@ -118,7 +118,7 @@ TEST(ScreenKeys, StartAndALostFocusDoWhatTheScreenShownMeans) {
     const auto focusLost = [] {
         KeyDown[VK_LEFT] = 1;  // held, and let go of, as the focus went
         KeyReleased[VK_SPACE] = 1;
-        FocusLost = true;
+        CurrentRun.focusLost = true;
     };
     const Case cases[] = {
         {"Start on the first logo starts a game", Logo1, start, 2, gsPlaying, false, false},
@@ -131,12 +131,12 @@ TEST(ScreenKeys, StartAndALostFocusDoWhatTheScreenShownMeans) {
         {"focus lost in play pauses", Running, focusLost, 1, gsPlaying, true, false},
         {"focus lost while paused: a space let go does not resume", Paused, focusLost, 1, gsPlaying, true, false},
         {"focus lost after Game Over stays there", Over, focusLost, 1, gsPlaying, false, true},
-        {"focus lost on the title stays there", Title, [] { FocusLost = true; }, 1, gsMenu, false, false},
+        {"focus lost on the title stays there", Title, [] { CurrentRun.focusLost = true; }, 1, gsMenu, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ResetKeys();
-        FocusLost = false;
+        CurrentRun.focusLost = false;
         test::GameWorld world;
         TGame& game = world.G();
         switch (c.start) {
@@ -154,7 +154,7 @@ TEST(ScreenKeys, StartAndALostFocusDoWhatTheScreenShownMeans) {
         EXPECT_EQ(game.State, c.state);
         EXPECT_EQ(game.Paused, c.paused);
         EXPECT_EQ(game.GameOver, c.gameOver);
-        EXPECT_FALSE(FocusLost);
+        EXPECT_FALSE(CurrentRun.focusLost);
         EXPECT_EQ(KeyReleased[VK_GAMEPAD_MENU], 0);
         if (c.state == gsPlaying) {
             EXPECT_EQ(KeyDown[VK_LEFT], 0);  // nothing held while away counts

@@ -16,11 +16,7 @@ namespace wendry {
 namespace {
 
 void ResetLoopState() {
-    FrameCount = LastFpsTime = LastFrameMs = 0;
-    PerfFrequency = PerfStart = 0;
-    FPS = 0;
-    ElapsedMs = 0;
-    DeltaTime = 0;
+    CurrentRun.clock = FrameClock();
     MouseX = MouseY = 0;
     MouseButtons[0] = MouseButtons[1] = MouseButtons[2] = 0;
     ResetKeys();
@@ -46,9 +42,9 @@ protected:
 TEST_F(Clock, CreationTimeBelongsToNoFrame) {
     OnCreate = [](HWND) { PerfCounter::Advance(750); };  // resources take 750 ms to load
     WndProc(nullptr, WM_CREATE, 0, 0);
-    EXPECT_EQ(PerfStart, 5000);
+    EXPECT_EQ(CurrentRun.clock.start, 5000);
     EXPECT_EQ(ElapsedMs, 750u);
-    EXPECT_EQ(LastFrameMs, 750u);
+    EXPECT_EQ(CurrentRun.clock.lastFrameMs, 750u);
     Paint(5000 + 766);
     EXPECT_EQ(ElapsedMs, 766u);
     EXPECT_EQ(DeltaTime, 0.016f);
@@ -89,7 +85,7 @@ TEST_F(Clock, WrapsAfterTwoToThe32Milliseconds) {
     EXPECT_EQ(ElapsedMs, 79u);
     EXPECT_EQ(DeltaTime, 0.875f);
     EXPECT_EQ(FPS, 2);  // 1625 ms since the last publication, measured across the wrap
-    EXPECT_EQ(LastFpsTime, 79u);
+    EXPECT_EQ(CurrentRun.clock.lastFpsTime, 79u);
 }
 
 TEST_F(Clock, FpsIsPublishedAtTheFirstFrameASecondAfterTheLast) {
@@ -101,8 +97,8 @@ TEST_F(Clock, FpsIsPublishedAtTheFirstFrameASecondAfterTheLast) {
     EXPECT_EQ(FPS, 0);
     Paint(t += 1);  // 1000 ms: 101 frames including this one
     EXPECT_EQ(FPS, 101);
-    EXPECT_EQ(LastFpsTime, 1000u);
-    EXPECT_EQ(FrameCount, 0u);
+    EXPECT_EQ(CurrentRun.clock.lastFpsTime, 1000u);
+    EXPECT_EQ(CurrentRun.clock.framesThisSecond, 0u);
     for (int i = 0; i < 19; ++i) Paint(t += 50);  // 1950 ms
     EXPECT_EQ(FPS, 101);
     Paint(t += 70);  // 2020 ms: 20 frames
@@ -267,14 +263,14 @@ TEST(Keys, AltEnterAndF11SwitchFullscreen) {
 
 TEST(Keys, LosingTheFocusIsReportedToTheShell) {
     ResetLoopState();
-    FocusLost = false;
+    CurrentRun.focusLost = false;
     WndProc(nullptr, WM_ACTIVATEAPP, 1, 0);
-    EXPECT_FALSE(FocusLost);
+    EXPECT_FALSE(CurrentRun.focusLost);
     WndProc(nullptr, WM_KEYDOWN, 0x25, 0);
     WndProc(nullptr, WM_ACTIVATEAPP, 0, 0);
-    EXPECT_TRUE(FocusLost);
+    EXPECT_TRUE(CurrentRun.focusLost);
     EXPECT_EQ(KeyDown[0x25], 1);  // the tables are the shell's to clear
-    FocusLost = false;
+    CurrentRun.focusLost = false;
 }
 
 TEST(Translation, AFullQueueKeepsTheRestForLater) {

@@ -375,7 +375,7 @@ TEST_F(Attract, ADemoLeavesThePlayersFilesAndRecordingAlone) {
     EXPECT_TRUE(replayed.demoStarts.empty()) << "a replay plays no demo";
     ASSERT_EQ(replayed.live.size(), run.live.size());
     for (size_t i = 0; i < run.live.size(); ++i) ASSERT_EQ(replayed.live[i], run.live[i]) << "the worlds differ first at frame " << i;
-    EXPECT_FALSE(ReplayDivergedAt());
+    EXPECT_FALSE(CurrentReplay.DivergedAt());
 }
 
 // The keys of a replay watched in the window, typed live: Tab held plays four recorded frames a
@@ -396,7 +396,7 @@ void WatchedFrame() {
     Watched& w = *W;
     const int marks[4] = {38, 78, 118, 160};
     for (int i = 0; i < 4; ++i)
-        if (w.frame == marks[i]) w.playedAt[i] = ReplayFramesPlayed();
+        if (w.frame == marks[i]) w.playedAt[i] = CurrentRun.frames;
     if (w.frame == 38) Type(SDL_KEYDOWN, SDLK_TAB);
     if (w.frame == 78) Type(SDL_KEYUP, SDLK_TAB);
     if (w.frame == 118) {
@@ -405,16 +405,16 @@ void WatchedFrame() {
     }
     if (w.frame == 121) {
         w.pausedWorld = WorldDigest(*Game);
-        w.pausedFrames = ReplayFramesPlayed();
+        w.pausedFrames = CurrentRun.frames;
     }
-    if (w.frame > 121 && w.frame < 160 && (!ReplayPaused || WorldDigest(*Game) != w.pausedWorld ||
-                                           ReplayFramesPlayed() != w.pausedFrames))
+    if (w.frame > 121 && w.frame < 160 && (!CurrentReplay.paused || WorldDigest(*Game) != w.pausedWorld ||
+                                           CurrentRun.frames != w.pausedFrames))
         w.stoodStill = false;
     if (w.frame == 159) {
         Type(SDL_KEYDOWN, SDLK_p);
         Type(SDL_KEYUP, SDLK_p);
     }
-    if (ReplayEnded && ++w.heldFrames == 3) Type(SDL_KEYUP, SDLK_ESCAPE);
+    if (CurrentReplay.ended && ++w.heldFrames == 3) Type(SDL_KEYUP, SDLK_ESCAPE);
     PerfCounter::Advance(FrameNs);
     ++w.frame;
     if (w.frame > 20000) App->Close();
@@ -444,8 +444,8 @@ TEST_F(Attract, TabAndPInAReplayWatchedInTheWindow) {
     EXPECT_EQ(w.pausedFrames, w.playedAt[2] + 1);
     EXPECT_TRUE(w.stoodStill) << "P";
     EXPECT_EQ(w.playedAt[3], w.pausedFrames) << "paused until P again";
-    EXPECT_FALSE(ReplayDivergedAt());
-    EXPECT_EQ(CheckpointsMatched(), journal.checkpoints.size());
+    EXPECT_FALSE(CurrentReplay.DivergedAt());
+    EXPECT_EQ(CurrentReplay.CheckpointsMatched(), journal.checkpoints.size());
     EXPECT_EQ(w.heldFrames, 3) << "held at the end until Escape";
 }
 
@@ -467,15 +467,15 @@ TEST(ReplayKeys, FastForwardAndPauseLandOnTheDigestsOfNormalSpeed) {
         CreateSizedTextures();
         {
             TTirraApp app(HeadlessGameCreate, [] {
-                const uint64_t before = ReplayFramesPlayed();
+                const uint64_t before = CurrentRun.frames;
                 const uint64_t world = WorldDigest(*Game);
                 HandleHotkeys();
                 Seen& s = *seen;
-                if (ReplayPaused) {
+                if (CurrentReplay.paused) {
                     // Paused: not a frame played, not a thing moved.
-                    if (ReplayFramesPlayed() != before || WorldDigest(*Game) != world) s.pauseHeld = false;
-                } else if (!ReplayEnded) {
-                    s.world[ReplayFramesPlayed()] = WorldDigest(*Game);
+                    if (CurrentRun.frames != before || WorldDigest(*Game) != world) s.pauseHeld = false;
+                } else if (!CurrentReplay.ended) {
+                    s.world[CurrentRun.frames] = WorldDigest(*Game);
                 }
                 ++s.shown;
                 if (App && s.shown == 100) App->SetReplayPaused(true);
@@ -503,12 +503,12 @@ TEST(ReplayKeys, FastForwardAndPauseLandOnTheDigestsOfNormalSpeed) {
     for (const std::string& demo : demos) {
         SCOPED_TRACE(demo);
         const Seen normal = play(demo, false);
-        const uint64_t normalMatched = CheckpointsMatched();
-        EXPECT_FALSE(ReplayDivergedAt());
+        const uint64_t normalMatched = CurrentReplay.CheckpointsMatched();
+        EXPECT_FALSE(CurrentReplay.DivergedAt());
         ClearReplay();
         const Seen fast = play(demo, true);
-        const uint64_t fastMatched = CheckpointsMatched();
-        EXPECT_FALSE(ReplayDivergedAt());
+        const uint64_t fastMatched = CurrentReplay.CheckpointsMatched();
+        EXPECT_FALSE(CurrentReplay.DivergedAt());
         ClearReplay();
         EXPECT_GT(normalMatched, 40u);
         EXPECT_EQ(fastMatched, normalMatched) << "fast-forward checks every checkpoint and matches it";

@@ -137,7 +137,7 @@ ScriptedRun* Current = nullptr;
 
 void ScriptedProcess() {
     ScriptedRun& r = *Current;
-    const bool held = ReplayEnded;
+    const bool held = CurrentReplay.ended;
     if (r.draw)
         AppProcess();
     else
@@ -175,11 +175,7 @@ void ScriptedProcess() {
 }
 
 void ResetProgramState() {
-    FrameCount = LastFpsTime = LastFrameMs = 0;
-    PerfFrequency = PerfStart = 0;
-    FPS = 0;
-    ElapsedMs = 0;
-    DeltaTime = 0;
+    CurrentRun.clock = FrameClock();
     ResetKeys();
     PostEffects = true;
     ShowFPS = false;
@@ -442,9 +438,9 @@ TEST_F(Replay, AReplayThatDivergesStopsAtTheCheckpoint) {
     Play(replayed, last.c_str());
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find(last + ": the replay diverged at frame 180"), std::string::npos) << said;
-    ASSERT_TRUE(ReplayDivergedAt());
-    EXPECT_EQ(*ReplayDivergedAt(), 180u);
-    EXPECT_EQ(ReplayEndText(), "The replay diverged at frame 180. Escape closes the window.");
+    ASSERT_TRUE(CurrentReplay.DivergedAt());
+    EXPECT_EQ(*CurrentReplay.DivergedAt(), 180u);
+    EXPECT_EQ(CurrentReplay.EndText(), "The replay diverged at frame 180. Escape closes the window.");
     EXPECT_EQ(replayed.world.size(), 180u) << "the world stands still from the diverging frame on";
     ClearReplay();
 

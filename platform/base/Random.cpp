@@ -4,13 +4,14 @@
 
 #include <chrono>
 
+#include "platform/base/RunState.h"
+
 namespace wendry {
 namespace {
-uint32_t g_state = 0;
-
+// The state belongs to the current run: a demo draws from its own.
 uint32_t Next() {
-    g_state = g_state * 134775813u + 1u;
-    return g_state;
+    CurrentRun.random = CurrentRun.random * 134775813u + 1u;
+    return CurrentRun.random;
 }
 }  // namespace
 
@@ -19,8 +20,8 @@ void Randomize() {
     SetRandSeed(static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
 }
 
-void SetRandSeed(uint32_t seed) { g_state = seed; }
-uint32_t RandSeed() { return g_state; }
+void SetRandSeed(uint32_t seed) { CurrentRun.random = seed; }
+uint32_t RandSeed() { return CurrentRun.random; }
 
 int Random(int limit) {
     if (limit <= 0) return 0;

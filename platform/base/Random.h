@@ -1,5 +1,6 @@
 #pragma once
-// The process-wide pseudo-random generator shared by the game and the particle engine.
+// The pseudo-random generator shared by the game and the particle engine; its state is the
+// current run's (platform/base/RunState.h).
 // A 32-bit linear congruential generator: cheap, and exactly repeatable from a seed, which the
 // game-flow tests rely on. Seeded from the clock at program start.
 #include <cstdint>

@@ -1,0 +1,7 @@
+#include "platform/base/RunState.h"
+
+namespace wendry {
+
+RunState CurrentRun;
+
+}  // namespace wendry
