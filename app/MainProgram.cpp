@@ -11,6 +11,7 @@
 #include "app/GameJournal.h"
 #include "app/ScreenKeys.h"
 #include "app/Settings.h"
+#include "engine/PostEffects.h"
 #include "engine/TirraFont.h"
 #include "engine/TirraRender.h"
 #include "engine/TirraShader.h"
@@ -180,28 +181,12 @@ void AppProcess() {
     HandleHotkeys();
     Render->BeginRender();
     if (ShadersAvailable && PostEffects) {
-        Render->RenderToTarget(true, SceneTarget);
+        const TPostEffects effects{Render, SceneTarget, BloomTarget, TexRenderTarget, TexBloomTarget, ShaderBloom,
+                                   ShaderShockwave};
+        effects.BeginScene();
         Game->Draw();
-        Render->RenderToTarget(false, SceneTarget);
-        if (Game->Shockwave.Active) {
-            // Bloom from the scene target into the second target...
-            ShaderBloom->SetShaderState(true);
-            Render->RenderToTarget(true, BloomTarget);
-            TexRenderTarget->Draw(0, 0, 0xFFFFFFFF);
-            Render->RenderToTarget(false, BloomTarget);
-            ShaderBloom->SetShaderState(false);
-            // ...then the shockwave distorts the bloomed scene onto the back buffer, with its
-            // centre and age in c0 (the fourth component is unused).
-            const float shockwave[4] = {Game->Shockwave.X, Game->Shockwave.Y, Game->Shockwave.Param, 0.0f};
-            Render->Device->SetPixelShaderConstantF(0, shockwave, 1);
-            ShaderShockwave->SetShaderState(true);
-            TexBloomTarget->Draw(0, 0, 0xFFFFFFFF);
-            ShaderShockwave->SetShaderState(false);
-        } else {
-            ShaderBloom->SetShaderState(true);
-            TexRenderTarget->Draw(0, 0, 0xFFFFFFFF);
-            ShaderBloom->SetShaderState(false);
-        }
+        const TShockwave wave{Game->Shockwave.X, Game->Shockwave.Y, Game->Shockwave.Param};
+        effects.Compose(Game->Shockwave.Active ? &wave : nullptr);
     } else {
         Game->Draw();
     }

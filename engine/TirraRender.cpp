@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace wendry {
 namespace {
@@ -180,7 +181,9 @@ bool TTirraRender::Check(TRenderFailure Kind, HRESULT Result) {
         ReportedFailures |= bit;
         static constexpr const char* kWhat[] = {
             "the vertex declaration was refused", "the batch buffer could not be locked", "a draw failed",
-            "the frame could not be presented", "the render target could not be changed"};
+            "the frame could not be presented", "the render target could not be changed",
+            "a texture addressing mode was refused", "shader constants were refused"};
+        static_assert(std::size(kWhat) == size_t(TRenderFailure::Count), "one message per kind of failure");
         std::fprintf(stderr, "Render: %s (error 0x%08X); later failures of this kind are not reported\n",
                      kWhat[unsigned(Kind)], static_cast<unsigned>(Result));
     }
@@ -367,6 +370,25 @@ void TTirraRender::RenderToTarget(bool IsEnabled, uint8_t Index) {
     if (!Device) return;
     IDirect3DSurface9* surface = IsEnabled ? (Index < 8 ? RenderTargetSurfaces[Index] : nullptr) : BackBufferSurface;
     Check(TRenderFailure::Target, Device->SetRenderTarget(0, surface));
+}
+
+bool TTirraRender::SetTextureAddress(uint8_t Stage, D3DTEXTUREADDRESS Mode) {
+    FlushBuffer();
+    if (!Device) return false;
+    return Check(TRenderFailure::Sampler, Device->SetSamplerState(Stage, D3DSAMP_ADDRESSU, Mode)) &&
+           Check(TRenderFailure::Sampler, Device->SetSamplerState(Stage, D3DSAMP_ADDRESSV, Mode));
+}
+
+bool TTirraRender::SetVertexShaderConstants(uint32_t StartRegister, const float* Values, uint32_t Registers) {
+    FlushBuffer();
+    if (!Device) return false;
+    return Check(TRenderFailure::Constant, Device->SetVertexShaderConstantF(StartRegister, Values, Registers));
+}
+
+bool TTirraRender::SetPixelShaderConstants(uint32_t StartRegister, const float* Values, uint32_t Registers) {
+    FlushBuffer();
+    if (!Device) return false;
+    return Check(TRenderFailure::Constant, Device->SetPixelShaderConstantF(StartRegister, Values, Registers));
 }
 
 }  // namespace wendry

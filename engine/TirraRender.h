@@ -41,7 +41,7 @@ inline constexpr uint32_t MaxBufferVertices = 594;
 
 // The device calls whose failure the render device reports: each kind once per run, on stderr
 // (a failing frame would otherwise say it every frame).
-enum class TRenderFailure : uint8_t { Declaration, Lock, Draw, Present, Target, Count };
+enum class TRenderFailure : uint8_t { Declaration, Lock, Draw, Present, Target, Sampler, Constant, Count };
 
 class TTirraRender {
 public:
@@ -101,6 +101,16 @@ public:
     // The slot's texture as a new counted reference (null for an empty or invalid slot).
     IDirect3DTexture9* GetRenderTargetTexture(uint8_t Index);
     void RenderToTarget(bool IsEnabled, uint8_t Index);
+    // Texture addressing of a sampler, in U and V alike: D3DTADDRESS_CLAMP (the standing mode)
+    // repeats the edge texels, D3DTADDRESS_WRAP repeats the texture (a scrolling background).
+    // Flushes the batch first: the rectangles already in it keep the mode they were added under.
+    // False when there is no device or it refused the mode (said on stderr, once per run).
+    bool SetTextureAddress(uint8_t Stage, D3DTEXTUREADDRESS Mode);
+    // Shader constant registers of four floats each, from StartRegister on, for the vertex or the
+    // pixel shader. Flushes the batch first, as the rectangles in it were placed for the old
+    // values. False when there is no device or it refused them (said on stderr, once per run).
+    bool SetVertexShaderConstants(uint32_t StartRegister, const float* Values, uint32_t Registers);
+    bool SetPixelShaderConstants(uint32_t StartRegister, const float* Values, uint32_t Registers);
     // Fills ProjectionMatrix: pixel (0, 0) to the top-left corner of the clip square,
     // (Width, Height) to the bottom-right corner.
     void BuildProjection();

@@ -124,11 +124,11 @@ void LoadAssets(HWND Wnd, bool Audio) {
         for (const TTirraShader* shader : {ShaderNormalSpecular, ShaderBloom, ShaderShockwave})
             if (!shader->Error.empty()) throw Exception(shader->Error);
 
-        // The normal-and-specular vertex shader transforms with the device's own pixel-to-clip
-        // projection, handed over unchanged in c0..c3.
-        D3DMATRIX projection{};
-        Render->Device->GetTransform(D3DTS_PROJECTION, &projection);
-        Render->Device->SetVertexShaderConstantF(0, &projection.m[0][0], 4);
+        // The normal-and-specular vertex shader transforms with the render device's own
+        // pixel-to-clip projection, handed over unchanged in c0..c3. Refused, every lit sprite
+        // would be misplaced: as fatal as a refused shader.
+        if (!Render->SetVertexShaderConstants(0, &Render->ProjectionMatrix.m[0][0], 4))
+            throw Exception("The graphics device refused the projection of the normal-and-specular shader.");
     }
 
     if (Audio && BASS_Init(-1, 44100, 0, Wnd, nullptr)) {

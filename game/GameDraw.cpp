@@ -43,23 +43,18 @@ void SetSprites(bool on) {
 }  // namespace
 
 void TGame::Draw() {
-    IDirect3DDevice9* device = Render->Device;
-    // The background repeats vertically: draw it with wrap addressing and flush while it holds.
-    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
-    device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+    // The background repeats vertically: it alone is drawn with wrap addressing (a change of
+    // addressing flushes the batch). A refused mode is said once on stderr; the frame goes on.
+    Render->SetTextureAddress(0, D3DTADDRESS_WRAP);
     TexBackground->DrawRect(0, 0, ScreenWidth, ScreenHeight, 0, BgScroll + 1.0, 1, BgScroll, 0xFFFFFFFF);
-    Render->FlushBuffer();
-    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-    device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    Render->SetTextureAddress(0, D3DTADDRESS_CLAMP);
 
     if (ShadersAvailable) {
         // c4: the ship's own light; c5, c6: the bullet lights, relative to the screen centre.
-        const float shipLight[4] = {Ship->X - ScreenCenterX, 0, 1, 0};
-        device->SetVertexShaderConstantF(4, shipLight, 1);
-        for (int i = 0; i < 2; ++i) {
-            const float light[4] = {Lights[i].X, Lights[i].Y, Lights[i].Param, 0};
-            device->SetVertexShaderConstantF(5 + i, light, 1);
-        }
+        const float lights[3][4] = {{Ship->X - ScreenCenterX, 0, 1, 0},
+                                    {Lights[0].X, Lights[0].Y, Lights[0].Param, 0},
+                                    {Lights[1].X, Lights[1].Y, Lights[1].Param, 0}};
+        Render->SetVertexShaderConstants(4, &lights[0][0], 3);
     }
 
     switch (State) {

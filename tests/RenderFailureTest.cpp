@@ -39,13 +39,22 @@ int LinesWith(const std::string& text, const std::string& part) {
     return lines;
 }
 
-// One frame of the game's shape: a few sprites, drawn into a target and back when asked.
-void Frame(TTirraRender& render, bool intoTarget) {
+// One frame of the game's shape: a few sprites, one of them with wrap addressing, shader
+// constants as the game sets them, drawn into a target and back when asked. Whether the render
+// device's setters said they worked goes into `setters`.
+bool Frame(TTirraRender& render, bool intoTarget) {
     render.BeginRender();
     if (intoTarget) render.RenderToTarget(true, 0);
+    bool setters = render.SetTextureAddress(0, D3DTADDRESS_WRAP);
+    render.AddRect(0, 8, 8, 16, 0, 0, 2, 2, 0xFFFFFFFF);
+    setters &= render.SetTextureAddress(0, D3DTADDRESS_CLAMP);
+    const float constants[2][4] = {{1, 2, 3, 0}, {4, 5, 6, 0}};
+    setters &= render.SetVertexShaderConstants(4, &constants[0][0], 2);
+    setters &= render.SetPixelShaderConstants(0, &constants[0][0], 1);
     for (int i = 0; i < 4; ++i) render.AddRect(i * 8, 0, i * 8 + 8, 8, 0, 0, 1, 1, 0xFFFFFFFF);
     if (intoTarget) render.RenderToTarget(false, 0);
     render.EndRender();
+    return setters;
 }
 
 // A 64 x 64 real device, with the engine's render device on it through a FailingDevice.
@@ -80,6 +89,10 @@ TEST_F(RenderFailure, EachKindIsSaidOnceWithItsCauseAndWithoutAllocating) {
          "the frame could not be presented (error 0x8876086C)", false, false, ""},
         {"target change", FailingDevice::kSetTarget, TRenderFailure::Target,
          "the render target could not be changed (error 0x8876086C)", false, true, ""},
+        {"addressing", FailingDevice::kSetAddress, TRenderFailure::Sampler,
+         "a texture addressing mode was refused (error 0x8876086C)", false, false, ""},
+        {"shader constants", FailingDevice::kSetConstants, TRenderFailure::Constant,
+         "shader constants were refused (error 0x8876086C)", false, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,7 +115,9 @@ TEST_F(RenderFailure, EachKindIsSaidOnceWithItsCauseAndWithoutAllocating) {
             if (c.lockBuffer) {
                 ASSERT_EQ(render.VertexBuffer->Lock(0, 0, &held, 0), D3D_OK);
             }
-            Frame(render, c.intoTarget);
+            // The setters say false exactly when it is their own calls that fail.
+            const bool settersFail = c.kind == TRenderFailure::Sampler || c.kind == TRenderFailure::Constant;
+            EXPECT_EQ(Frame(render, c.intoTarget), !settersFail);
             Frame(render, c.intoTarget);
             const uint64_t before = g_allocations.load();
             for (int i = 0; i < 3; ++i) Frame(render, c.intoTarget);

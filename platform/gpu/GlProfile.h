@@ -16,6 +16,13 @@
 //  * Buffer mapping (WebGL has none): the stream ring writes with glBufferSubData, and polls
 //    fences with a zero timeout (WebGL's longest client wait).
 //  * glClearDepth, glDepthRange: glClearDepthf, glDepthRangef.
+//  * Program binaries (WebGL has none): every program is compiled from source.
+//
+// The two builds differ in which entry points they can name at all: natively libepoxy gives both
+// profiles' (the context picks one at run time), while a browser build's WebGL 2 headers lack
+// the desktop-only ones. The functions below that make such calls come in one file per build,
+// which CMake picks: GlProfileCalls.cpp natively, GlProfileCallsWeb.cpp in a browser.
+// GlProfile.cpp holds what both share.
 #include "platform/gpu/GlApi.h"
 
 #include <cstdint>
@@ -46,7 +53,7 @@ const GlProfile& CurrentContextProfile();
 // version found is written to major / minor.
 bool ContextVersionSupported(const GlProfile& profile, int& major, int& minor);
 
-// The calls only one profile has, made the way the profile makes them.
+// The calls only one profile has, made the way the profile makes them (one file per build).
 void ClearDepthValue(const GlProfile& profile, float depth);
 void DepthRangeValues(const GlProfile& profile, float nearZ, float farZ);
 void PolygonFillMode(const GlProfile& profile, GLenum mode);
@@ -60,5 +67,22 @@ void AskRetrievableBinary(GLuint program);
 // Changes the texture and framebuffer bindings.
 void ReadTextureBgra(const GlProfile& profile, GLuint texture, GLint level, GLsizei width, GLsizei height,
                      uint8_t* bgra);
+// ReadTextureBgra's way on ES, which reads textures only as a framebuffer's colour (both builds).
+void ReadTextureBgraThroughFramebuffer(GLuint texture, GLint level, GLsizei width, GLsizei height, uint8_t* bgra);
+
+// Program binaries (GlProgramBinaryCache.h). Whether the driver offers any binary format (never
+// in a browser, whose GL has no program binaries).
+bool ProgramBinariesAvailable();
+// Gives `program` the stored binary; true when it links. False wherever binaries are unavailable.
+bool LoadProgramBinary(GLuint program, GLenum format, const void* bytes, GLsizei length);
+// Writes the linked program's binary (at most `capacity` bytes) and its format; returns the
+// bytes written, 0 where binaries are unavailable.
+GLsizei GetProgramBinaryBytes(GLuint program, GLsizei capacity, GLenum& format, void* bytes);
+
+// Buffer mapping for the stream ring (GlStreamRing.h), on the buffer bound to GL_ARRAY_BUFFER:
+// a range mapped for unsynchronised writing, null where the build has no mapping (the ring then
+// writes with glBufferSubData); and its unmap, false when the data were lost.
+void* MapArrayBufferRange(GLintptr offset, GLsizeiptr bytes);
+GLboolean UnmapArrayBuffer();
 
 }  // namespace wendry::gpu

@@ -11,6 +11,7 @@
 #include "platform/base/FileStream.h"
 #include "platform/base/FileSystem.h"
 #include "platform/gpu/D3D9.h"
+#include "platform/gpu/GlProfile.h"
 
 namespace wendry::gpu {
 namespace {
@@ -153,15 +154,9 @@ void GlProgramBinaryCache::SetFile(const std::string& path) {
 void GlProgramBinaryCache::Open() {
     if (opened_ || path_.empty()) return;
     opened_ = true;
-#ifdef __EMSCRIPTEN__
-    // WebGL has no program binaries (and its GL library no glGetProgramBinary to link).
-    supported_ = false;
-#else
-    // A driver without binary formats (an ES context may have none) runs without the cache.
-    GLint formats = 0;
-    glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
-    supported_ = formats > 0;
-#endif
+    // A driver without binary formats (an ES context may have none, WebGL never has any) runs
+    // without the cache.
+    supported_ = ProgramBinariesAvailable();
     if (!supported_) return;
     driver_ = DriverKey();
     if (!TrustAfterLastStart()) {
@@ -258,14 +253,7 @@ bool GlProgramBinaryCache::Load(uint64_t vertexHash, uint64_t pixelHash, GLuint 
     if (!Enabled()) return false;
     GlProgramBinary* stored = Find(vertexHash, pixelHash);
     if (!stored || !Mark()) return false;
-    GLint ok = GL_FALSE;
-#ifndef __EMSCRIPTEN__
-    glProgramBinary(program, stored->format, stored->bytes.data(), GLsizei(stored->bytes.size()));
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-#else
-    (void)program;
-#endif
-    if (ok) {
+    if (LoadProgramBinary(program, stored->format, stored->bytes.data(), GLsizei(stored->bytes.size()))) {
         ++loaded_;
         return true;
     }
@@ -281,11 +269,8 @@ void GlProgramBinaryCache::Store(uint64_t vertexHash, uint64_t pixelHash, GLuint
     glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
     if (length <= 0) return;
     GlProgramBinary binary{vertexHash, pixelHash, 0, std::vector<uint8_t>(size_t(length))};
-    GLsizei written = 0;
     GLenum format = 0;
-#ifndef __EMSCRIPTEN__
-    glGetProgramBinary(program, length, &written, &format, binary.bytes.data());
-#endif
+    const GLsizei written = GetProgramBinaryBytes(program, length, format, binary.bytes.data());
     if (written <= 0) return;
     binary.bytes.resize(size_t(written));
     binary.format = format;

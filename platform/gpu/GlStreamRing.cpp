@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/gpu/GlProfile.h"
+
 namespace wendry::gpu {
 
 namespace {
@@ -10,11 +12,7 @@ namespace {
 const GlStreamSync kGlSync = {
     [] { return glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0); },
     [](GLsync fence, GLbitfield flags, GLuint64 timeout) { return glClientWaitSync(fence, flags, timeout); },
-#ifdef __EMSCRIPTEN__
-    [] { return GLboolean(GL_FALSE); },  // never called: a browser build does not map
-#else
-    [] { return glUnmapBuffer(GL_ARRAY_BUFFER); },
-#endif
+    [] { return UnmapArrayBuffer(); },
     [] { glFinish(); },
 };
 const GlStreamSync* activeSync = &kGlSync;
@@ -145,17 +143,14 @@ void GlStreamRing::Write(size_t offset, const void* data, size_t bytes) {
     // Each range is written once between two uses of the buffer, and a buffer is only reused
     // after its fence passed (or after glFinish), so no draw can still be reading it: no
     // synchronisation needed. An unmap that fails leaves the buffer's contents undefined; the
-    // range is written again the synchronised way (earlier ranges are not drawn again).
-#ifndef __EMSCRIPTEN__
+    // range is written again the synchronised way (earlier ranges are not drawn again), as is
+    // one the build cannot map at all.
     if (!synchronisedWrites_) {
-        void* target = glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(bytes),
-                                        GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-        if (target) {
+        if (void* target = MapArrayBufferRange(GLintptr(offset), GLsizeiptr(bytes))) {
             std::memcpy(target, data, bytes);
             if (activeSync->unmap()) return;
         }
     }
-#endif
     glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(bytes), data);
 }
 

@@ -46,7 +46,6 @@ public:
     size_t Reserve(size_t bytes, unsigned stride, bool& moved);
     // Writes the reserved range (the buffer Reserve bound is still bound).
     void Write(size_t offset, const void* data, size_t bytes);
-    int Buffers() const { return count_; }
 
     // Replaces the GL calls above for every ring (null: GL's own). For tests.
     static void SetSync(const GlStreamSync* sync);

@@ -36,7 +36,6 @@ public:
     GLuint Framebuffer() const { return framebuffer_; }
     UINT Width() const { return width_; }
     UINT Height() const { return height_; }
-    bool IsRenderTarget() const { return (usage_ & D3DUSAGE_RENDERTARGET) != 0; }
     bool HasAlpha() const { return format_ == D3DFMT_A8R8G8B8; }
     // Every texel of every level samples alpha 1: a format without alpha, or a managed texture
     // whose uploaded levels all hold alpha 255 (a JPEG, an opaque image). Filtering and

@@ -19,6 +19,8 @@ public:
         kSetTarget = 16,
         kCreateTexture = 32,
         kCreateTarget = 64,  // CreateTexture of render targets only
+        kSetAddress = 128,   // SetSamplerState of the U and V addressing
+        kSetConstants = 256,  // SetVertexShaderConstantF and SetPixelShaderConstantF
     };
     static constexpr HRESULT kFailure = D3DERR_INVALIDCALL;
 
@@ -64,6 +66,7 @@ public:
         return inner->GetTextureStageState(stage, type, value);
     }
     HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override {
+        if (Fails(kSetAddress) && (type == D3DSAMP_ADDRESSU || type == D3DSAMP_ADDRESSV)) return kFailure;
         return inner->SetSamplerState(sampler, type, value);
     }
     HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) override {
@@ -123,6 +126,7 @@ public:
     HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override { return inner->SetPixelShader(shader); }
     HRESULT GetPixelShader(IDirect3DPixelShader9** shader) override { return inner->GetPixelShader(shader); }
     HRESULT SetVertexShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount) override {
+        if (Fails(kSetConstants)) return kFailure;
         return inner->SetVertexShaderConstantF(startRegister, data, vector4fCount);
     }
     HRESULT SetVertexShaderConstantI(UINT startRegister, const int* data, UINT vector4iCount) override {
@@ -132,6 +136,7 @@ public:
         return inner->SetVertexShaderConstantB(startRegister, data, boolCount);
     }
     HRESULT SetPixelShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount) override {
+        if (Fails(kSetConstants)) return kFailure;
         return inner->SetPixelShaderConstantF(startRegister, data, vector4fCount);
     }
     HRESULT SetPixelShaderConstantI(UINT startRegister, const int* data, UINT vector4iCount) override {
