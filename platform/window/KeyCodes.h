@@ -1,0 +1,28 @@
+#pragma once
+// The virtual-key codes the game, the shell and the platform's own key handling name: Windows'
+// values, since the key tables (FrameState.h) and the window messages are indexed by them, and
+// the recorded journals hold them. platform/window/KeyMap.cpp gives every other key its code.
+//
+// Windows' headers define these names as macros: no file that includes <windows.h> may include
+// this one.
+#include <cstdint>
+
+namespace wendry {
+
+enum : uint8_t {
+    VK_TAB = 0x09, VK_RETURN = 0x0D,
+    // Alt, as Windows names it: a key press with it held is a system key.
+    VK_MENU = 0x12,
+    VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28,
+    // Letter keys are their capital letter's ASCII code.
+    VK_P = 'P',
+    VK_F1 = 0x70, VK_F2, VK_F3, VK_F4, VK_F5, VK_F6, VK_F7, VK_F8, VK_F9, VK_F10, VK_F11, VK_F12,
+    // A pad's Start (Windows' code for the gamepad menu button): the shell gives it its meaning.
+    VK_GAMEPAD_MENU = 0xCF,
+    // A pad's right shoulder (fast-forward in a replay), and any button the game gives no
+    // meaning (B, X, Y, left shoulder, d-pad up and down, ...): they end a demo on the title.
+    VK_GAMEPAD_RIGHT_SHOULDER = 0xC7,
+    VK_GAMEPAD_B = 0xC4,
+};
+
+}  // namespace wendry
