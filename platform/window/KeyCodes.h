@@ -3,8 +3,8 @@
 // values, since the key tables (FrameState.h) and the window messages are indexed by them, and
 // the recorded journals hold them. platform/window/KeyMap.cpp gives every other key its code.
 //
-// Windows' headers define these names as macros: no file that includes <windows.h> may include
-// this one.
+// Windows' headers define these names as macros: a file that includes <windows.h> must include
+// this one (or FrameState.h) first, or not at all.
 #include <cstdint>
 
 namespace wendry {
