@@ -545,6 +545,7 @@ HRESULT GlDevice::GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration
     if (d3d_.declaration) d3d_.declaration->AddRef();
     return D3D_OK;
 }
+
 // One path for both kinds of shader: the same checks, translation and error codes, and the
 // reason kept for GetShaderError; the interface asked for decides the stage.
 template <class Interface>
