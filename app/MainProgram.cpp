@@ -29,7 +29,6 @@ std::string ShutdownErrors;
 
 namespace {
 
-constexpr uint8_t VK_ESCAPE_KEY = 0x1B;
 constexpr uint32_t ReplayHintColor = 0x90FFFFFF;
 
 // What a replay is doing, and, when it stands, what its viewer may press. While it plays the
@@ -129,7 +128,7 @@ void HandleHotkeys() {
     HandleScreenKeys();
     // Escape on the title screen quits. Its entry stays set for the game's own handling; the
     // state is tested before the game's update, so Escape on the help screen only goes back.
-    if (KeyReleased[VK_ESCAPE_KEY] && Game && Game->State == gsMenu) App->Close();
+    if (KeyReleased[VK_ESCAPE] && Game && Game->State == gsMenu) App->Close();
     if (KeyReleased[VK_F9]) {
         ShowFPS = !ShowFPS;
         KeyReleased[VK_F9] = 0;

@@ -10,8 +10,10 @@
 //                      one every 60 frames, so "per_frame_ns" is its cost spread over a frame.
 //   BM_MinuteOfPlay    a minute of play on disk: at 60 Hz with about five key messages a second,
 //                      at 144 Hz, and with held keys auto-repeating at 30 a second; bytes beside
-//                      the text journal of the same minute (the reference) and the 100 KB a
-//                      minute the game allows. Mouse motion is not recorded at all.
+//                      the bare records of the same minute as the in-memory journal encodes them
+//                      (the reference: "ratio" is what the file's header, block framing, values
+//                      and checkpoints add) and the 100 KB a minute the game allows. Mouse motion
+//                      is not recorded at all.
 // The timed parts count heap allocations ("allocs/frame").
 #include <benchmark/benchmark.h>
 
@@ -23,7 +25,6 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "game/Assets.h"
@@ -174,19 +175,16 @@ void BM_MinuteOfPlay(benchmark::State& state) {
         bytes = writer.BytesWritten();
     }
     std::remove(Path.c_str());
-    // The reference: the text journal of the same minute.
-    InputJournal text;
-    text.frequency = Nanoseconds;
+    // The reference: the same minute's clock readings and messages, encoded as the file encodes
+    // them but without anything around them.
+    InputJournal records;
     PlayedFrame frame{rate, repeat, 81234567890123};
-    for (int n = 0; n < frames; ++n) frame.Next(n, text);
-    text.Save(Path);
-    struct stat st {};
-    ::stat(Path.c_str(), &st);
-    std::remove(Path.c_str());
+    for (int n = 0; n < frames; ++n) frame.Next(n, records);
+    const double recordBytes = double(records.EncodedSize());
     state.SetLabel(std::to_string(rate) + " Hz" + (repeat ? ", key repeat" : ""));
     state.counters["bytes/minute"] = double(bytes);
-    state.counters["text_ref_bytes"] = double(st.st_size);
-    state.counters["ratio"] = double(bytes) / double(st.st_size);
+    state.counters["records_ref_bytes"] = recordBytes;
+    state.counters["ratio"] = double(bytes) / recordBytes;
     state.counters["of_100KB"] = double(bytes) / (100.0 * 1024);
 }
 BENCHMARK(BM_MinuteOfPlay)->Args({60, 0})->Args({144, 0})->Args({144, 1})->Unit(benchmark::kMicrosecond);

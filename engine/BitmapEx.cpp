@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/TextureImageKind.h"
 #include "platform/base/Exception.h"
 #include "platform/base/FileStream.h"
 #include "platform/image/BmpFile.h"
@@ -19,35 +20,25 @@ constexpr uint8_t kDescriptorTopDown = 0x20;
 constexpr uint32_t kPlaceholderOrange = 0xFFFFAE00;  // red 255, green 174, blue 0
 constexpr uint32_t kPlaceholderInk = 0xFF000000;
 
-std::string Lower(std::string_view text) {
-    std::string result(text);
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return result;
-}
-
 }  // namespace
-
-std::string TBitmapEx::Extension(std::string_view FileName) {
-    const size_t dot = FileName.rfind('.');
-    const size_t separator = FileName.find_last_of("/\\");
-    if (dot == std::string_view::npos || (separator != std::string_view::npos && dot < separator)) return {};
-    return std::string(FileName.substr(dot));
-}
 
 void TBitmapEx::LoadFromFile(const std::string& FileName) {
     if (!FileExists(FileName)) {
         MakePlaceholder();
         return;
     }
-    const std::string extension = Lower(Extension(FileName));
-    if (extension == ".tga") {
+    switch (TextureImageKindOf(FileName)) {
+    case TextureImageKind::Tga: {
         const std::vector<uint8_t> data = ReadWholeFile(FileName);
         LoadTgaFromMemory(data.data(), data.size(), FileName);
-    } else if (extension == ".jpg") {
-        static_cast<Bitmap&>(*this) = LoadJpeg(FileName);
-    } else {
-        static_cast<Bitmap&>(*this) = LoadBmp(FileName);
+        break;
+    }
+    case TextureImageKind::Jpg: static_cast<Bitmap&>(*this) = LoadJpeg(FileName); break;
+    // The bitmap reads no PNG: that name, like any other, goes to the BMP reader, which refuses
+    // what is not a BMP with an error naming the file.
+    case TextureImageKind::Bmp:
+    case TextureImageKind::Png:
+    case TextureImageKind::None: static_cast<Bitmap&>(*this) = LoadBmp(FileName); break;
     }
 }
 
@@ -134,7 +125,7 @@ std::vector<uint8_t> TBitmapEx::EncodeTga() const {
 }
 
 void TBitmapEx::SaveToFile(const std::string& FileName) const {
-    if (Lower(Extension(FileName)) != ".tga") {
+    if (TextureImageKindOf(FileName) != TextureImageKind::Tga) {
         SaveBmp(*this, FileName);
         return;
     }

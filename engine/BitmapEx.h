@@ -6,13 +6,13 @@
 // 24 or 32 bits per pixel, stored top-down or bottom-up; pixels are copied as stored (blue,
 // green, red[, alpha]), alpha not premultiplied. Writing always produces an uncompressed
 // top-down file. Other names go to the platform's readers and writers: ".jpg" to the JPEG
-// decoder, everything else to the BMP reader and writer. A file that does not exist is not an
-// error: the bitmap becomes a 64 x 64 "NO IMAGE" placeholder, so a missing texture shows up on
-// screen instead of stopping the game.
+// decoder, everything else to the BMP reader and writer; the name is read by TextureImageKindOf
+// (engine/TextureImageKind.h), as it is for textures. A file that does not exist is not an error:
+// the bitmap becomes a 64 x 64 "NO IMAGE" placeholder, so a missing texture shows up on screen
+// instead of stopping the game.
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/image/Bitmap.h"
@@ -27,7 +27,7 @@ public:
     // "Invalid TGA Bit-depth!" and "Mirrored TGA is not supported!"; a file that ends early
     // throws FileError "... read beyond end of file". On any error the bitmap is unchanged.
     void LoadFromFile(const std::string& FileName);
-    // Writes the bitmap: TGA when the extension is ".tga" (any letter case), else BMP.
+    // Writes the bitmap: TGA when the name ends in ".tga" (any letter case), else BMP.
     void SaveToFile(const std::string& FileName) const;
 
     // The TGA decoder on bytes in memory (what LoadFromFile uses); FileName labels errors.
@@ -37,10 +37,6 @@ public:
     // The 64 x 64 "NO IMAGE" placeholder: black, an orange diagonal cross-hatch and the words
     // in black on an orange band; opaque, so it is visible however it is blended.
     void MakePlaceholder();
-
-    // The part of the name from its last dot, when that dot follows the last path separator
-    // ('/' or '\'); otherwise empty.
-    static std::string Extension(std::string_view FileName);
 };
 
 }  // namespace wendry

@@ -1,6 +1,6 @@
-// Decoding an image file into texels the way texture loading does: the loader chosen by the
-// name's last four characters, the copy clipped to the decoded image and to the target, and the
-// per-format texel rules.
+// Decoding an image file into texels the way texture loading does: the loader of the kind the
+// caller got from TextureImageKindOf, the copy clipped to the decoded image and to the target,
+// and the per-format texel rules.
 #include "engine/TextureImage.h"
 
 #include <algorithm>
@@ -108,18 +108,6 @@ DecodedImage TexelsFromTga(const std::string& fileName, int32_t w, int32_t h, co
 }
 
 }  // namespace
-
-TextureImageKind TextureImageKindOf(const std::string& FileName) {
-    if (FileName.size() < 4) return TextureImageKind::None;
-    std::string tail = FileName.substr(FileName.size() - 4);
-    for (char& c : tail)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    if (tail == ".BMP") return TextureImageKind::Bmp;
-    if (tail == ".JPG") return TextureImageKind::Jpg;
-    if (tail == ".TGA") return TextureImageKind::Tga;
-    if (tail == ".PNG") return TextureImageKind::Png;
-    return TextureImageKind::None;
-}
 
 DecodedImage DecodeIntoTexels(TextureImageKind Kind, const std::string& FileName, int32_t SpriteWidth,
                               int32_t SpriteHeight, int32_t ColorKey, const TexelTarget& Target) {

@@ -1,19 +1,16 @@
 #pragma once
-// The image-file side of TTirraTexture::LoadFromFile (engine/TextureLoading.cpp): choosing the
-// loader by the name's last four characters, decoding, and copying the image area into 32-bit
-// texels (B, G, R, A in memory) of a locked texture level, or of any memory laid out like one.
+// The image-file side of TTirraTexture::LoadFromFile (engine/TextureLoading.cpp): decoding a
+// file with the loader its name selects (TextureImageKind.h), and copying the image area into
+// 32-bit texels (B, G, R, A in memory) of a locked texture level, or of any memory laid out like
+// one.
 // Kept apart from the device so that tools and tests decode exactly as the texture does
 // without a GPU.
 #include <cstdint>
 #include <string>
 
+#include "engine/TextureImageKind.h"
+
 namespace wendry {
-
-enum class TextureImageKind : uint8_t { None, Bmp, Jpg, Tga, Png };
-
-// ".BMP", ".JPG", ".TGA" or ".PNG" as the last four characters of the name, ASCII letters
-// compared without case; anything else (".jpeg" included) is None.
-TextureImageKind TextureImageKindOf(const std::string& FileName);
 
 // Where the texels go: level 0 of the texture, Width x Height texels, rows Pitch bytes apart.
 struct TexelTarget {

@@ -107,38 +107,33 @@ void TTirraTexture::LoadPatternFromFile(uint8_t Stage, const std::string& FileNa
 }
 
 namespace {
-TexelTarget TargetOf(const D3DLOCKED_RECT& rect, int32_t spriteWidth, int32_t spriteHeight) {
-    // The locked level was created NextPow2(sprite size) texels large.
-    return TexelTarget{static_cast<uint8_t*>(rect.pBits), rect.Pitch, NextPow2(spriteWidth), NextPow2(spriteHeight)};
+// What every loader does: decode into the locked level, which was created NextPow2(sprite size)
+// texels large, and take the texture coordinates' scale from the picture's own size.
+void DecodeInto(TTirraTexture& texture, TextureImageKind kind, const std::string& fileName,
+                const D3DLOCKED_RECT& rect, int32_t colorKey) {
+    const TexelTarget target{static_cast<uint8_t*>(rect.pBits), rect.Pitch, NextPow2(texture.SpriteWidth),
+                             NextPow2(texture.SpriteHeight)};
+    const DecodedImage image =
+        DecodeIntoTexels(kind, fileName, texture.SpriteWidth, texture.SpriteHeight, colorKey, target);
+    texture.TextureWidth = NextPow2(image.Width);
+    texture.TextureHeight = NextPow2(image.Height);
 }
 }  // namespace
 
 void TTirraTexture::LoadBMP(const std::string& FileName, const D3DLOCKED_RECT& Rect, int32_t ColorKey) {
-    const DecodedImage image = DecodeIntoTexels(TextureImageKind::Bmp, FileName, SpriteWidth, SpriteHeight,
-                                                ColorKey, TargetOf(Rect, SpriteWidth, SpriteHeight));
-    TextureWidth = NextPow2(image.Width);
-    TextureHeight = NextPow2(image.Height);
+    DecodeInto(*this, TextureImageKind::Bmp, FileName, Rect, ColorKey);
 }
 
 void TTirraTexture::LoadJPG(const std::string& FileName, const D3DLOCKED_RECT& Rect) {
-    const DecodedImage image = DecodeIntoTexels(TextureImageKind::Jpg, FileName, SpriteWidth, SpriteHeight, -1,
-                                                TargetOf(Rect, SpriteWidth, SpriteHeight));
-    TextureWidth = NextPow2(image.Width);
-    TextureHeight = NextPow2(image.Height);
+    DecodeInto(*this, TextureImageKind::Jpg, FileName, Rect, -1);
 }
 
 void TTirraTexture::LoadPNG(const std::string& FileName, const D3DLOCKED_RECT& Rect) {
-    const DecodedImage image = DecodeIntoTexels(TextureImageKind::Png, FileName, SpriteWidth, SpriteHeight, -1,
-                                                TargetOf(Rect, SpriteWidth, SpriteHeight));
-    TextureWidth = NextPow2(image.Width);
-    TextureHeight = NextPow2(image.Height);
+    DecodeInto(*this, TextureImageKind::Png, FileName, Rect, -1);
 }
 
 void TTirraTexture::LoadTGA(const std::string& FileName, const D3DLOCKED_RECT& Rect) {
-    const DecodedImage image = DecodeIntoTexels(TextureImageKind::Tga, FileName, SpriteWidth, SpriteHeight, -1,
-                                                TargetOf(Rect, SpriteWidth, SpriteHeight));
-    TextureWidth = NextPow2(image.Width);
-    TextureHeight = NextPow2(image.Height);
+    DecodeInto(*this, TextureImageKind::Tga, FileName, Rect, -1);
 }
 
 }  // namespace wendry

@@ -25,7 +25,9 @@ class TParticleEngine;
 
 enum TGameState : uint8_t { gsLogo1 = 0, gsLogo2 = 1, gsMenu = 2, gsPlaying = 3, gsHelp = 4 };
 
-// The high-score file, relative to the current directory. Tests point it elsewhere.
+// The high-score file (UTF-8). The program sets it at start to the place app/GamePaths chose
+// (beside a portable copy's executable, else the user's data folder). Until it is set it names
+// score.wdr in the current directory; tests point it into a folder of their own.
 extern std::string HighScoreFileName;
 // The score held by a high-score file: its first four bytes, unsigned little-endian. Throws
 // FileError naming the file when it is missing or shorter than four bytes.

@@ -22,7 +22,6 @@ public:
     // Gives a record from Acquire back; it may be handed out again by the next Acquire.
     void Release(TParticle* record);
 
-    size_t InUse() const { return capacity_ - free_.size(); }
     size_t Capacity() const { return capacity_; }
 
     static constexpr size_t kBlockRecords = 1024;

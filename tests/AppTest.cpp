@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <vector>
 
 #include "app/TirraApp.h"
 #include "game/Settings.h"
+#include "platform/window/JournalReader.h"
+#include "platform/window/JournalWriter.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/PerfCounter.h"
 
@@ -405,21 +408,27 @@ TEST_F(Run, ARecordedRunReplaysExactly) {
     Script = {KeyEvent(SDL_KEYDOWN, SDLK_LEFT), KeyEvent(SDL_KEYDOWN, SDLK_LEFT), KeyEvent(SDL_KEYDOWN, SDLK_SPACE),
               KeyEvent(SDL_KEYUP, SDLK_SPACE), WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED),
               KeyEvent(SDL_KEYUP, SDLK_LEFT)};
-    InputJournal journal;
+    // Recorded into a journal file as the game records, then read back from it.
+    const std::string path = ::testing::TempDir() + "/journal.wdj";
+    constexpr uint16_t Logic = 1;
+    JournalWriter writer;
+    ASSERT_TRUE(writer.Open(path, Logic, "AppTest"));
     {
         TTirraApp app(nullptr, RunProcess, nullptr);
         Running = &app;
-        app.Record(&journal);
+        app.Record(&writer);
         app.Run(320, 200);
     }
+    writer.Finish();
+    ASSERT_FALSE(writer.Failed());
     const std::vector<Frame> recorded = Frames;
     ASSERT_EQ(recorded.size(), Script.size() + 1);
-    EXPECT_GT(journal.frequency, 0);
+    const InputJournal loaded = JournalReader::Read(path, Logic);
+    EXPECT_GT(loaded.frequency, 0);
+    EXPECT_EQ(loaded.cutShort, "");
+    std::remove(path.c_str());
 
-    // Save and load the journal, then replay it with no live input at all.
-    const std::string path = ::testing::TempDir() + "/journal.txt";
-    journal.Save(path);
-    const InputJournal loaded = InputJournal::Load(path);
+    // Replay it with no live input at all.
     ResetLoopState();
     Frames.clear();
     Script.clear();

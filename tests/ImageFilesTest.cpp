@@ -193,7 +193,11 @@ TEST(ImageFixtures, ExtensionSelectsLoaderByLastFourCharacters) {
                           Case{"b.jpg", TextureImageKind::Jpg}, Case{"b.jpeg", TextureImageKind::None},
                           Case{"c.BmP", TextureImageKind::Bmp}, Case{"tga", TextureImageKind::None},
                           Case{".tga", TextureImageKind::Tga}, Case{"x.tga ", TextureImageKind::None},
-                          Case{"x.gif", TextureImageKind::None}, Case{"", TextureImageKind::None}})
+                          Case{"x.gif", TextureImageKind::None}, Case{"", TextureImageKind::None},
+                          // Only the last dot counts, and never one before a folder separator.
+                          Case{"a.tga.bmp", TextureImageKind::Bmp}, Case{"a.bmp.tga", TextureImageKind::Tga},
+                          Case{"dir.tga/file", TextureImageKind::None}, Case{"dir.tga\\file", TextureImageKind::None},
+                          Case{"noext", TextureImageKind::None}, Case{"end.", TextureImageKind::None}})
         EXPECT_EQ(TextureImageKindOf(c.name), c.kind) << c.name;
 }
 

@@ -217,13 +217,6 @@ TEST(TgaFiles, OtherExtensionsGoToTheBitmapAndJpegCodecs) {
     EXPECT_EQ(back.Pixel(1, 1), 0xFF102030u);
 }
 
-TEST(TgaFiles, ExtensionIsTheTextFromTheLastDotAfterTheLastSeparator) {
-    struct Case { const char* name; const char* extension; };
-    for (const Case& c : {Case{"ship.tga", ".tga"}, Case{"data\\texture\\ship.TGA", ".TGA"}, Case{"a.b.c", ".c"},
-                          Case{"dir.x/file", ""}, Case{"dir.x\\file", ""}, Case{"noext", ""}, Case{"end.", "."}})
-        EXPECT_EQ(TBitmapEx::Extension(c.name), c.extension) << c.name;
-}
-
 TEST(TgaFiles, MissingFileGivesTheNoImagePlaceholder) {
     TBitmapEx b;
     b.LoadFromFile("data/texture/no-such-file.tga");

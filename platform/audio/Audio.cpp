@@ -88,8 +88,6 @@ std::string Utf8FromUtf16(const char16_t* text) {
 
 }  // namespace
 
-AudioMixer* CurrentAudioMixer() { return g_library ? &g_library->mixer : nullptr; }
-
 bool BASS_Init(int device, uint32_t /*freq*/, uint32_t /*flags*/, void* /*win*/, const void* /*clsid*/) {
     if (g_library || device < -1) return false;
     auto library = std::make_unique<Library>();

@@ -88,8 +88,4 @@ private:
     std::vector<float> scratch_;  // stream reads and MixS16's float block, sized once
 };
 
-// The mixer of the initialised audio library (BASS_Init), nullptr before it and after BASS_Free.
-// Tests render it by hand after BASS_Init with device 0 (no output).
-AudioMixer* CurrentAudioMixer();
-
 }  // namespace wendry

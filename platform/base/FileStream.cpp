@@ -76,12 +76,6 @@ void FileStream::Read(void* buffer, size_t count) {
     position_ += count;
 }
 
-size_t FileStream::ReadSome(void* buffer, size_t count) {
-    const size_t got = count ? std::fread(buffer, 1, count, file_) : 0;
-    position_ += got;
-    return got;
-}
-
 void FileStream::Seek(uint64_t position) {
     if (position > size_) throw FileError(path_, "seek beyond end of file");
     if (!SeekNativeFile(file_, position)) throw FileError(path_, "seek failed");

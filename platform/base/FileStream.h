@@ -47,7 +47,6 @@ public:
     FileStream& operator=(const FileStream&) = delete;
 
     void Read(void* buffer, size_t count);
-    size_t ReadSome(void* buffer, size_t count);  // up to count bytes; 0 at the end
     uint64_t Size() const { return size_; }
     uint64_t Position() const { return position_; }
     void Seek(uint64_t position);

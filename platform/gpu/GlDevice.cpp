@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/gpu/GlDirect3D.h"
 #include "platform/gpu/GlDriverChecks.h"
@@ -544,7 +545,12 @@ HRESULT GlDevice::GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration
     if (d3d_.declaration) d3d_.declaration->AddRef();
     return D3D_OK;
 }
-HRESULT GlDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader, UINT tokenCount) {
+
+// One path for both kinds of shader: the same checks, translation and error codes, and the
+// reason kept for GetShaderError; the interface asked for decides the stage.
+template <class Interface>
+HRESULT GlDevice::CreateShader(const DWORD* function, Interface** shader, UINT tokenCount) {
+    constexpr bool vertex = std::is_same_v<Interface, IDirect3DVertexShader9>;
     if (!shader) return D3DERR_INVALIDCALL;
     *shader = nullptr;
     shaderError_ = !function ? "no shader tokens" : !shaders_ ? "this device has no shader support" : "";
@@ -556,36 +562,22 @@ HRESULT GlDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexShade
     GlShaderCode code;
     std::string error;
     const size_t count = tokenCount ? tokenCount : size_t(1) << 20;
-    if (!CompileShaderCode(shader::Stage::Vertex, function, count, programs_.NewShaderId(), code, error,
-                           profile_->glsl)) {
-        std::fprintf(stderr, "GL device: vertex shader refused: %s\n", error.c_str());
+    if (!CompileShaderCode(vertex ? shader::Stage::Vertex : shader::Stage::Pixel, function, count,
+                           programs_.NewShaderId(), code, error, profile_->glsl)) {
+        std::fprintf(stderr, "GL device: %s shader refused: %s\n", vertex ? "vertex" : "pixel", error.c_str());
         shaderError_ = error;
         return D3DERR_INVALIDCALL;
     }
-    *shader = new GlVertexShader(this, std::move(code));
+    *shader = new GlShader<Interface>(this, std::move(code));
     return D3D_OK;
 }
 
+HRESULT GlDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader, UINT tokenCount) {
+    return CreateShader(function, shader, tokenCount);
+}
+
 HRESULT GlDevice::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader, UINT tokenCount) {
-    if (!shader) return D3DERR_INVALIDCALL;
-    *shader = nullptr;
-    shaderError_ = !function ? "no shader tokens" : !shaders_ ? "this device has no shader support" : "";
-    if (!shaderError_.empty()) return D3DERR_INVALIDCALL;
-    if (!MakeCurrent()) {
-        shaderError_ = "the OpenGL context could not be made current";
-        return D3DERR_DEVICELOST;
-    }
-    GlShaderCode code;
-    std::string error;
-    const size_t count = tokenCount ? tokenCount : size_t(1) << 20;
-    if (!CompileShaderCode(shader::Stage::Pixel, function, count, programs_.NewShaderId(), code, error,
-                           profile_->glsl)) {
-        std::fprintf(stderr, "GL device: pixel shader refused: %s\n", error.c_str());
-        shaderError_ = error;
-        return D3DERR_INVALIDCALL;
-    }
-    *shader = new GlPixelShader(this, std::move(code));
-    return D3D_OK;
+    return CreateShader(function, shader, tokenCount);
 }
 
 HRESULT GlDevice::SetVertexShader(IDirect3DVertexShader9* shader) {

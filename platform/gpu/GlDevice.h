@@ -126,6 +126,9 @@ private:
     ~GlDevice();
     HRESULT Initialize(HWND window, const D3DPRESENT_PARAMETERS& params, DWORD flags);
     void SetDefaults();
+    // CreateVertexShader and CreatePixelShader (GlDevice.cpp).
+    template <class Interface>
+    HRESULT CreateShader(const DWORD* function, Interface** shader, UINT tokenCount);
     void StateChanged();
     template <class T>
     HRESULT StoreConstants(T* table, UINT size, UINT width, UINT start, const T* data, UINT count, uint64_t& version);

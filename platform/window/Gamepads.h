@@ -47,7 +47,6 @@ public:
     // the game is then played from the keyboard alone.
     bool Open();
     void Close();
-    bool IsOpen() const { return open_; }
     int Count() const;  // pads in use
 
     // The key changes one SDL event gives; 0 for events that are not about pads in use.

@@ -124,20 +124,15 @@ public:
     std::optional<uint64_t> FindValue(uint32_t id) const;
 
     size_t EntryCount() const { return entryCount_; }
-    size_t CounterCount() const { return counterCount_; }
+    // The entries' bytes in the file's record encoding, without the file's framing around them.
     size_t EncodedSize() const { return stream_.size(); }
     // Every entry decoded at once, for tests and tools.
     std::vector<Entry> Entries() const;
-
-    // Text form, one entry a line: "F <frequency>", "V <id> <value>", "M <message> <wParam> <lParam>", "C <value>".
-    void Save(const std::string& path) const;
-    static InputJournal Load(const std::string& path);  // throws FileError naming the file
 
 private:
     std::vector<uint8_t> stream_;  // counter and message records, encoded as in the file
     int64_t lastCounter_ = 0;
     size_t entryCount_ = 0;
-    size_t counterCount_ = 0;
 };
 
 }  // namespace wendry

@@ -51,7 +51,6 @@ public:
 
     // Whether records are still taken (begun, not finished, nothing failed).
     bool Recording() const { return recording_; }
-    bool Attached() const { return file_ != nullptr; }
     bool Failed() const { return failed_; }
     uint64_t BytesWritten() const { return bytesWritten_; }
     uint64_t BlocksWritten() const { return blocksWritten_; }

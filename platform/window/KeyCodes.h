@@ -1,13 +1,20 @@
 #pragma once
-// Virtual-key codes the game and the shell use: Windows' numbering, which the platform's key
-// map translates every keyboard and pad into.
+// The virtual-key codes the game, the shell and the platform's own key handling name: Windows'
+// values, since the key tables (FrameState.h) and the window messages are indexed by them, and
+// the recorded journals hold them. platform/window/KeyMap.cpp gives every other key its code.
+//
+// Windows' headers define these names as macros: a file that includes <windows.h> must include
+// this one (or FrameState.h) first, or not at all.
 #include <cstdint>
 
 namespace wendry {
 
 enum : uint8_t {
-    VK_TAB = 0x09, VK_RETURN = 0x0D, VK_ESCAPE = 0x1B,
-    VK_SPACE = 0x20, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28,
+    VK_TAB = 0x09, VK_RETURN = 0x0D,
+    // Alt, as Windows names it: a key press with it held is a system key.
+    VK_MENU = 0x12,
+    VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28,
+    // Letter keys are their capital letter's ASCII code.
     VK_P = 'P',
     VK_F1 = 0x70, VK_F2, VK_F3, VK_F4, VK_F5, VK_F6, VK_F7, VK_F8, VK_F9, VK_F10, VK_F11, VK_F12,
     // A pad's Start (Windows' code for the gamepad menu button): the shell gives it its meaning.

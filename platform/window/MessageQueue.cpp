@@ -3,11 +3,11 @@
 
 #include <SDL.h>
 
+#include "platform/window/KeyCodes.h"
 #include "platform/window/KeyMap.h"
 
 namespace wendry {
 namespace {
-constexpr uint8_t VkMenu = 0x12, VkF4 = 0x73, VkF10 = 0x79;
 // lParam bit 29 of a WM_SYSKEYDOWN: Alt was down (the "context code").
 constexpr int64_t AltDownBit = int64_t(1) << 29;
 // lParam bit 30 of a key message: the key was already down (an auto-repeat).
@@ -34,9 +34,9 @@ int MessageQueue::Translate(const SDL_Event& event, WindowMessage (&out)[2]) {
             const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
             const int64_t repeat = down && event.key.repeat ? RepeatBit : 0;
             // Windows reports these as system keys; the window procedure does not record them.
-            if (alt || vk == VkF10 || vk == VkMenu) {
+            if (alt || vk == VK_F10 || vk == VK_MENU) {
                 out[0] = {down ? WM_SYSKEYDOWN : WM_SYSKEYUP, vk, (alt ? AltDownBit : 0) | repeat};
-                if (down && alt && vk == VkF4) {
+                if (down && alt && vk == VK_F4) {
                     out[1] = {WM_CLOSE, 0, 0};
                     return 2;
                 }

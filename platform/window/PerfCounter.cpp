@@ -25,6 +25,5 @@ void PerfCounter::SetManual(int64_t frequency, int64_t value) {
 void PerfCounter::SetValue(int64_t value) { manualValue = value; }
 void PerfCounter::Advance(int64_t counts) { manualValue += counts; }
 void PerfCounter::UseSystem() { manual = false; }
-bool PerfCounter::IsManual() { return manual; }
 
 }  // namespace wendry

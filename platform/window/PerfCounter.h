@@ -16,7 +16,6 @@ public:
     static void SetValue(int64_t value);
     static void Advance(int64_t counts);
     static void UseSystem();  // back to the system's counter
-    static bool IsManual();
 };
 
 }  // namespace wendry
