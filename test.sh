@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
-wendry_install_packages "${WENDRY_BUILD_PACKAGES[@]}" "${WENDRY_TEST_PACKAGES[@]}" "${WENDRY_WINDOWS_PACKAGES[@]}"
+wendry_install_packages "${WENDRY_BUILD_PACKAGES[@]}" "${WENDRY_TEST_PACKAGES[@]}"
 
 jobs=$(nproc)
 # The Linux suites, the end-to-end scripts and the demos run on a build with AddressSanitizer and
@@ -32,6 +32,7 @@ fi
 # The Windows game, cross-built with MinGW-w64, its suites and its packages under Wine on a
 # private Xvfb (the end-to-end scripts start their own). WENDRY_WINDOWS=0 leaves it out.
 if [ "${WENDRY_WINDOWS:-1}" != 0 ]; then
+    wendry_install_packages "${WENDRY_WINDOWS_PACKAGES[@]}"
     scripts/build-windows.sh
     source tests/e2e/lib/wine.sh
     wine_prefix "$PWD/build-windows"
