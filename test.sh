@@ -11,7 +11,9 @@ wendry_install_packages "${WENDRY_BUILD_PACKAGES[@]}" "${WENDRY_TEST_PACKAGES[@]
 
 jobs=$(nproc)
 # The Linux suites, the end-to-end scripts and the demos run on a build with AddressSanitizer and
-# UBSan: any report fails the test it comes from (cmake/SanitizerEnvironment.cmake).
+# UBSan: any report fails the test it comes from (cmake/SanitizerEnvironment.cmake). It has build/
+# to itself: ./run.sh builds the game without sanitizers in build-release/, so neither undoes the
+# other's settings.
 cmake -S . -B build -G Ninja -DWENDRY_TESTS=ON -DWENDRY_BENCH=ON -DWENDRY_SANITIZE=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 900
