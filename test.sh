@@ -7,11 +7,13 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
-wendry_install_packages "${WENDRY_BUILD_PACKAGES[@]}" "${WENDRY_TEST_PACKAGES[@]}" "${WENDRY_WINDOWS_PACKAGES[@]}"
+wendry_install_packages "${WENDRY_BUILD_PACKAGES[@]}" "${WENDRY_TEST_PACKAGES[@]}"
 
 jobs=$(nproc)
 # The Linux suites, the end-to-end scripts and the demos run on a build with AddressSanitizer and
-# UBSan: any report fails the test it comes from (cmake/SanitizerEnvironment.cmake).
+# UBSan: any report fails the test it comes from (cmake/SanitizerEnvironment.cmake). It has build/
+# to itself: ./run.sh builds the game without sanitizers in build-release/, so neither undoes the
+# other's settings.
 cmake -S . -B build -G Ninja -DWENDRY_TESTS=ON -DWENDRY_BENCH=ON -DWENDRY_SANITIZE=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 900
@@ -32,6 +34,7 @@ fi
 # The Windows game, cross-built with MinGW-w64, its suites and its packages under Wine on a
 # private Xvfb (the end-to-end scripts start their own). WENDRY_WINDOWS=0 leaves it out.
 if [ "${WENDRY_WINDOWS:-1}" != 0 ]; then
+    wendry_install_packages "${WENDRY_WINDOWS_PACKAGES[@]}"
     scripts/build-windows.sh
     source tests/e2e/lib/wine.sh
     wine_prefix "$PWD/build-windows"

@@ -14,9 +14,9 @@
     offscreen driver) in the mode of the page's own postEffects setting, and the ratio.
 The browser frame is a real game's opening seconds, the native one a crowded scene: the ratio
 says how much slower a frame is in the page at most.
-  bench/web_page.py [--site build-web/site] [--native-build build] [--runs 3] [--seconds 10]
-The native build: cmake -S . -B build -G Ninja -DWENDRY_BENCH=ON && cmake --build build
---target bench_app_frame wendry. The site: scripts/build-web.sh.
+  bench/web_page.py [--site build-web/site] [--native-build build-bench] [--runs 3] [--seconds 10]
+The native build, without the sanitizers: cmake -S . -B build-bench -G Ninja -DWENDRY_SANITIZE=OFF
+-DWENDRY_TESTS=OFF -DWENDRY_BENCH=ON && cmake --build build-bench --target bench_app_frame wendry. The site: scripts/build-web.sh.
 """
 import argparse
 import gzip
@@ -83,7 +83,7 @@ def native_size(build):
         for line in open(cache):
             if line.startswith("CMAKE_HOME_DIRECTORY:"):
                 source = line.split("=", 1)[1].strip()
-    game = os.path.join(source, "wendry")
+    game = os.path.join(build, "wendry")  # each build keeps its game in its own folder
     if not os.access(game, os.X_OK):
         fail(f"missing the native game {game} (build the wendry target)")
     with tempfile.TemporaryDirectory() as work:
@@ -176,7 +176,7 @@ def frame_run(url, timeout, seconds):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--site", default=pagekit.default_site())
-    parser.add_argument("--native-build", default=os.path.join(repo, "build"))
+    parser.add_argument("--native-build", default=os.path.join(repo, "build-bench"))
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--seconds", type=float, default=10)
     parser.add_argument("--frames", type=int, default=60, help="native busy frames timed per mode")

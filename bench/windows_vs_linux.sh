@@ -9,16 +9,16 @@
 # and Windows so that the load of a shared machine falls on both, and the table shows the median
 # of the rounds.
 #   bench/windows_vs_linux.sh [LINUX_BUILD [WINDOWS_BUILD]]
-# Env: WENDRY_LINUX_BUILD (default build), WENDRY_WINDOWS_BUILD (default build-windows),
+# Env: WENDRY_LINUX_BUILD (default build-bench), WENDRY_WINDOWS_BUILD (default build-windows),
 #      WENDRY_BENCH_FRAMES (frames timed per mode, default 60), WENDRY_BENCH_ROUNDS (default 3).
-# The Linux build: cmake -S . -B build -G Ninja -DWENDRY_BENCH=ON && cmake --build build
-# --target bench_app_frame wendry; the Windows one: scripts/build-windows.sh (which makes the ZIP).
+# The Linux build, without the sanitizers: cmake -S . -B build-bench -G Ninja -DWENDRY_SANITIZE=OFF
+# -DWENDRY_TESTS=OFF -DWENDRY_BENCH=ON && cmake --build build-bench --target bench_app_frame wendry; the Windows one: scripts/build-windows.sh (which makes the ZIP).
 # When the Linux program cannot hold an X11 window on the display, it runs on SDL's offscreen
 # driver instead, and the table says so.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"  # the benchmarks load data/ from the working directory
-linux=${1:-${WENDRY_LINUX_BUILD:-build}}
+linux=${1:-${WENDRY_LINUX_BUILD:-build-bench}}
 windows=${2:-${WENDRY_WINDOWS_BUILD:-build-windows}}
 frames=${WENDRY_BENCH_FRAMES:-60}
 rounds=${WENDRY_BENCH_ROUNDS:-3}
@@ -36,8 +36,8 @@ windows_bench=$windows/bench/bench_app_frame.exe
 [ -x "$linux_bench" ] || missing "missing $linux_bench (configure with -DWENDRY_BENCH=ON, build bench_app_frame)"
 [ -f "$windows_bench" ] || missing "missing $windows_bench (scripts/build-windows.sh builds it)"
 cache_value() { sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt" 2>/dev/null | head -1; }
-# The game is written beside its data, in the source folder the build was configured from.
-linux_game=$(cache_value "$linux" CMAKE_HOME_DIRECTORY)/wendry
+# Each build keeps its game in its own folder.
+linux_game=$linux/wendry
 [ -x "$linux_game" ] || missing "missing the Linux game $linux_game (build the wendry target of $linux)"
 zip=$(ls "$windows"/tirra-wendry-*-win64.zip 2>/dev/null | head -1) || true
 [ -n "$zip" ] || missing "no tirra-wendry-*-win64.zip in $windows (scripts/build-windows.sh makes it)"

@@ -83,6 +83,12 @@ bool ShaderVersionsSupported(uint32_t VertexShaderVersion, uint32_t PixelShaderV
     return (((PixelShaderVersion >> 8) & 0xFF) & ((VertexShaderVersion >> 8) & 0xFF)) >= 2;
 }
 
+std::vector<TTirraTexture**> FirstPassTextures() {
+    std::vector<TTirraTexture**> entries;
+    for (const TTextureLoad& load : FirstPass) entries.push_back(load.Texture);
+    return entries;
+}
+
 void LoadAssets(HWND Wnd, bool Audio) {
     D3DCAPS9 caps{};
     ShadersAvailable = Render->Device->GetDeviceCaps(&caps) == D3D_OK &&

@@ -9,6 +9,7 @@
 // stands in for the textures.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/window/Window.h"
 
@@ -72,6 +73,10 @@ void LoadAssets(HWND Wnd, bool Audio);
 // textures, the shader-only resources, the samples, the stream, the audio library. Every entry
 // is empty afterwards, except Render and Game, which the caller owns.
 void FreeAssets();
+
+// The texture entries LoadAssets fills from files before anything else, in load order (the
+// table's sprites and sheets; the shader stages and render targets come after them).
+std::vector<TTirraTexture**> FirstPassTextures();
 
 // Textures without a device that carry only the sizes of the real ones, for the game logic,
 // which reads nothing else. FreeAssets frees them.

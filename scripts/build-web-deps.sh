@@ -18,7 +18,7 @@ if [ $# -ne 1 ]; then
 fi
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-jobs=2   # the machine's two cores are shared with other work
+jobs=$(nproc)
 
 # shellcheck source=deps.sh
 source "$repo/scripts/deps.sh"

@@ -11,7 +11,7 @@ set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${WENDRY_WEB_BUILD:-$repo/build-web}
-jobs=2   # the machine's two cores are shared with other work
+jobs=$(nproc)
 
 # shellcheck source=deps.sh
 source "$repo/scripts/deps.sh"

@@ -20,7 +20,7 @@ fi
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 toolchain=$repo/cmake/mingw-w64.cmake
 triple=x86_64-w64-mingw32
-jobs=2   # the machine's two cores are shared with other work
+jobs=$(nproc)
 
 # shellcheck source=deps.sh
 source "$repo/scripts/deps.sh"

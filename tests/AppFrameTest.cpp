@@ -17,6 +17,8 @@
 #include "engine/TirraTexture.h"
 #include "game/Assets.h"
 #include "game/Game.h"
+#include "tests/support/ScopedDeviceOptions.h"
+#include "tests/support/ScopedGameFiles.h"
 #include "tests/support/TempDir.h"
 
 namespace wendry {
@@ -60,9 +62,6 @@ int DifferentPixels(const Image& a, const Image& b, int tolerance = 0) {
 class Program : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        SetWendryDeviceOptions({GetParam(), false});
-        SettingsFileName = dir_.File("config.ini");  // no such file: shutdown writes nothing
-        HighScoreFileName = dir_.File("score.wdr");
         PostEffects = true;
         ShowFPS = false;
         SoundsEnabled = MusicEnabled = false;
@@ -80,8 +79,6 @@ protected:
         EXPECT_EQ(Render, nullptr);
         EXPECT_EQ(Game, nullptr);
         window_.reset();
-        SettingsFileName = "config.ini";
-        SetWendryDeviceOptions({});
     }
     // One frame; returns the back buffer as presented and the frame's draw calls.
     Image Frame(uint32_t* drawCalls = nullptr) {
@@ -90,6 +87,8 @@ protected:
         return Read(Render->BackBufferSurface);
     }
     test::TempDir dir_;
+    test::ScopedGameFiles files_{dir_.Path()};  // no config.ini there: shutdown writes nothing
+    test::ScopedDeviceOptions options_{{.shaders = GetParam(), .vsync = false}};
     std::unique_ptr<Window> window_;
 };
 
@@ -193,10 +192,9 @@ TEST(ProgramShutdown, WriteErrorsAreCollectedAndOneFailureDoesNotCostTheOther) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempDir dir;
-        SetWendryDeviceOptions({false, false});
-        SettingsFileName = dir.File("config.ini");
+        const test::ScopedDeviceOptions options({.shaders = false, .vsync = false});
+        const test::ScopedGameFiles files(dir.Path());
         test::WriteText(dir.File("config.ini"), "[sounds]\nenable=0\n");
-        HighScoreFileName = dir.File("score.wdr");
         test::WriteText(HighScoreFileName, std::string(4, '\0'));
         SoundsEnabled = MusicEnabled = false;
         MusicName.clear();
@@ -224,8 +222,6 @@ TEST(ProgramShutdown, WriteErrorsAreCollectedAndOneFailureDoesNotCostTheOther) {
         window.reset();
         fs::permissions(dir.File("config.ini"), fs::perms(0644));
         fs::permissions(HighScoreFileName, fs::perms(0644));
-        SettingsFileName = "config.ini";
-        SetWendryDeviceOptions({});
         ShutdownErrors.clear();
     }
 }

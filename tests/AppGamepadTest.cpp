@@ -17,6 +17,8 @@
 #include "platform/base/Random.h"
 #include "platform/gpu/D3D9.h"
 #include "platform/window/PerfCounter.h"
+#include "tests/support/ScopedDeviceOptions.h"
+#include "tests/support/ScopedGameFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/VirtualPad.h"
 
@@ -196,9 +198,6 @@ class PadGame : public ::testing::Test {
 protected:
     void SetUp() override {
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");  // the offscreen window has no focus
-        SetWendryDeviceOptions({true, false});
-        SettingsFileName = dir_.File("config.ini");  // no such file: nothing is written at exit
-        HighScoreFileName = dir_.File("score.wdr");
         PostEffects = false;  // the plain path: faster on a software renderer
         SoundsEnabled = MusicEnabled = false;
         MusicName.clear();
@@ -206,8 +205,6 @@ protected:
     }
     void TearDown() override {
         PerfCounter::UseSystem();
-        SettingsFileName = "config.ini";
-        SetWendryDeviceOptions({});
     }
     static Milestones Play(bool live, InputJournal* record, const InputJournal* replay) {
         S = Script{};
@@ -227,6 +224,8 @@ protected:
         return seen;
     }
     test::TempDir dir_;
+    test::ScopedGameFiles files_{dir_.Path()};  // no config.ini there: nothing is written at exit
+    test::ScopedDeviceOptions options_{{.shaders = true, .vsync = false}};
 };
 
 TEST_F(PadGame, FromTheTitleToGameOverAndTheSameInTheReplay) {

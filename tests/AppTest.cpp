@@ -359,7 +359,6 @@ TEST_F(Run, FramesUntilCloseThenDestroyInOrder) {
         app.Run(640, 480);
         EXPECT_EQ(Created, 1);
         EXPECT_EQ(app.Handle, CreatedWith);
-        EXPECT_EQ(app.ClassName, "TirraApp");
         EXPECT_EQ(Destroyed, 0);
         EXPECT_EQ(app.Handle->Width(), 640);
     }

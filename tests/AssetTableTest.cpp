@@ -28,8 +28,8 @@ struct Sizes {
     bool operator==(const Sizes&) const = default;
 };
 
-TTirraTexture** const FirstPass[] = {&TexLogo, &TexDelvo,      &TexShip,  &TexEnemy, &TexBullet,
-                                     &TexBackground, &TexParts, &TexMeats, &TexHud};
+// The table's own list, so that an entry added to it is checked here too.
+const std::vector<TTirraTexture**> FirstPass = FirstPassTextures();
 
 std::vector<Sizes> SizesOfTheTable() {
     std::vector<Sizes> sizes;
@@ -98,9 +98,13 @@ TEST(AssetTable, ADamagedFilePartWayIsNamedAndWhatWasMadeIsFreed) {
         EXPECT_NE(std::string(error.what()).find("meats.tga"), std::string::npos) << error.what();
     }
     fs::current_path(repository);
-    EXPECT_NE(TexParts, nullptr);
-    EXPECT_NE(TexMeats, nullptr);
-    EXPECT_EQ(TexHud, nullptr);
+    // The entries loaded before meats.tga and its own texture object exist, none after it.
+    bool reached = false;
+    for (size_t i = 0; i < FirstPass.size(); ++i) {
+        EXPECT_EQ(*FirstPass[i] != nullptr, !reached) << "entry " << i << " of the first pass";
+        reached = reached || FirstPass[i] == &TexMeats;
+    }
+    EXPECT_TRUE(reached) << "TexMeats is not in the first pass";
     FreeAssets();
     ExpectEmpty();
     Render = nullptr;

@@ -36,7 +36,8 @@
 #include "platform/base/Random.h"
 #include "platform/window/JournalReader.h"
 #include "platform/window/PerfCounter.h"
-#include "tests/support/GameWorld.h"
+#include "tests/support/LogicRun.h"
+#include "tests/support/ScopedGameFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/VirtualPad.h"
 
@@ -97,17 +98,7 @@ void SessionFrame() {
     if (s.script) s.script(s);
     PerfCounter::Advance(FrameNs);
     ++s.frame;
-    if (s.frame > 20000) App->Close();  // a safety net: every script quits long before
-}
-
-test::GameWorld* World = nullptr;
-void LogicCreate(HWND) {
-    World->CreateGame();
-    JournalGameCreated();
-}
-void LogicDestroy() {
-    JournalGameEnding();
-    World->DestroyGame();
+    if (s.frame > 20000) test::CloseRun();  // a safety net: every script quits long before
 }
 
 // A key pressed after frame `at` and let go two frames later.
@@ -131,7 +122,6 @@ class Attract : public ::testing::Test {
 protected:
     void SetUp() override {
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");  // the offscreen window has no focus
-        HighScoreFileName = dir_.File("score.wdr");
         WriteScore(HighScoreFileName, PlayerHighScore);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         AttractMode = true;
@@ -140,40 +130,33 @@ protected:
         ASSERT_GE(DemoCount(), 2u) << "the shipped demos are missing from " << DemoFolder();
     }
     void TearDown() override {
-        PerfCounter::UseSystem();
-        ClearReplay();
+        test::EndLogicRuns();
         AttractMode = false;
         AttractDelayMs = 30000;
         FindDemos(fs::path());
-        HighScoreFileName = "score.wdr";
         S = nullptr;
     }
     // A live run (recorded into the test's folder when asked), or the replay of a file.
     void Play(Session& s, bool record, const char* replay = nullptr) {
-        test::GameWorld world(1, 0, false);
-        World = &world;
-        ResetFrameLoop();
-        ResetAttract();
         S = &s;
-        App = new TTirraApp(LogicCreate, SessionFrame, LogicDestroy);
-        App->SetStepCallback(HandleHotkeys);
+        test::LogicRun run;
+        run.frame = SessionFrame;
+        run.hotkeysEveryStep = true;
         if (replay) {
-            StartReplay(*App, replay, TTirraApp::ReplayEnd::Quit);
+            run.replay = replay;
+            run.quitAtReplayEnd = true;
         } else {
-            PerfCounter::SetManual(Frequency, 5000000000);
-            SetRandSeed(0x5EED2468);
-            if (record) StartRecording(*App, dir_.Path());
+            run.clockFrequency = Frequency;
+            run.clockStart = 5000000000;
+            run.seed = 0x5EED2468;
+            if (record) run.recordInto = dir_.Path();
         }
-        App->Run(640, 480);
-        delete App;
-        App = nullptr;
-        FinishRecording();
-        PerfCounter::UseSystem();
+        test::RunLogic(run);
         s.pad.reset();
-        World = nullptr;
         S = nullptr;
     }
     test::TempDir dir_;
+    test::ScopedGameFiles files_{dir_.Path(), test::ScopedGameFiles::Settings::Kept};
 };
 
 constexpr int FramesPerSecond = 60;
@@ -407,17 +390,17 @@ void WatchedFrame() {
         w.pausedWorld = WorldDigest(*Game);
         w.pausedFrames = CurrentRun.frames;
     }
-    if (w.frame > 121 && w.frame < 160 && (!CurrentReplay.paused || WorldDigest(*Game) != w.pausedWorld ||
+    if (w.frame > 121 && w.frame < 160 && (!test::ReplayIsPaused() || WorldDigest(*Game) != w.pausedWorld ||
                                            CurrentRun.frames != w.pausedFrames))
         w.stoodStill = false;
     if (w.frame == 159) {
         Type(SDL_KEYDOWN, SDLK_p);
         Type(SDL_KEYUP, SDLK_p);
     }
-    if (CurrentReplay.ended && ++w.heldFrames == 3) Type(SDL_KEYUP, SDLK_ESCAPE);
+    if (test::ReplayHeld() && ++w.heldFrames == 3) Type(SDL_KEYUP, SDLK_ESCAPE);
     PerfCounter::Advance(FrameNs);
     ++w.frame;
-    if (w.frame > 20000) App->Close();
+    if (w.frame > 20000) test::CloseRun();
 }
 
 TEST_F(Attract, TabAndPInAReplayWatchedInTheWindow) {
@@ -425,18 +408,11 @@ TEST_F(Attract, TabAndPInAReplayWatchedInTheWindow) {
     const InputJournal journal = JournalReader::Read(demo, GameLogicVersion);
     Watched w;
     W = &w;
-    {
-        test::GameWorld world(1, 0, false);
-        World = &world;
-        ResetFrameLoop();
-        App = new TTirraApp(LogicCreate, WatchedFrame, LogicDestroy);
-        App->SetStepCallback(HandleHotkeys);
-        StartReplay(*App, demo);
-        App->Run(640, 480);
-        delete App;
-        App = nullptr;
-        World = nullptr;
-    }
+    test::LogicRun run;
+    run.frame = WatchedFrame;
+    run.hotkeysEveryStep = true;
+    run.replay = demo;
+    test::RunLogic(run);
     W = nullptr;
     // A key typed after a frame counts from the next one on; P waits for the frame after that.
     EXPECT_EQ(w.playedAt[1] - w.playedAt[0], 40u * TTirraApp::FastForwardSteps) << "Tab held";
@@ -445,7 +421,7 @@ TEST_F(Attract, TabAndPInAReplayWatchedInTheWindow) {
     EXPECT_TRUE(w.stoodStill) << "P";
     EXPECT_EQ(w.playedAt[3], w.pausedFrames) << "paused until P again";
     EXPECT_FALSE(CurrentReplay.DivergedAt());
-    EXPECT_EQ(CurrentReplay.CheckpointsMatched(), journal.checkpoints.size());
+    EXPECT_EQ(CurrentReplay.CurrentReplay.CheckpointsMatched(), journal.checkpoints.size());
     EXPECT_EQ(w.heldFrames, 3) << "held at the end until Escape";
 }
 
@@ -503,11 +479,11 @@ TEST(ReplayKeys, FastForwardAndPauseLandOnTheDigestsOfNormalSpeed) {
     for (const std::string& demo : demos) {
         SCOPED_TRACE(demo);
         const Seen normal = play(demo, false);
-        const uint64_t normalMatched = CurrentReplay.CheckpointsMatched();
+        const uint64_t normalMatched = CurrentReplay.CurrentReplay.CheckpointsMatched();
         EXPECT_FALSE(CurrentReplay.DivergedAt());
         ClearReplay();
         const Seen fast = play(demo, true);
-        const uint64_t fastMatched = CurrentReplay.CheckpointsMatched();
+        const uint64_t fastMatched = CurrentReplay.CurrentReplay.CheckpointsMatched();
         EXPECT_FALSE(CurrentReplay.DivergedAt());
         ClearReplay();
         EXPECT_GT(normalMatched, 40u);

@@ -13,6 +13,7 @@
 #include "platform/gpu/D3D9.h"
 #include "platform/gpu/GlStreamRing.h"
 #include "platform/gpu/Letterbox.h"
+#include "tests/support/BareDevice.h"
 #include "tests/support/GpuTestSupport.h"
 
 namespace wendry {
@@ -38,41 +39,19 @@ class GpuDeviceTest : public ::testing::TestWithParam<Window::GlContext> {
 protected:
     void Create(DWORD flags) {
         if (const std::string skip = test::ProfileUnavailable(GetParam()); !skip.empty()) GTEST_SKIP() << skip;
-        D3DWENDRY_OPTIONS options;
-        options.vsync = false;
-        SetWendryDeviceOptions(options);
-        Window::Options windowOptions;
-        windowOptions.width = 64;
-        windowOptions.height = 64;
-        windowOptions.visible = false;
-        windowOptions.context = GetParam();
-        window = Window::Create(windowOptions);
-        ASSERT_NE(window, nullptr);
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        ASSERT_NE(d3d, nullptr);
-        D3DPRESENT_PARAMETERS params{};
-        params.BackBufferWidth = 64;
-        params.BackBufferHeight = 64;
-        params.BackBufferFormat = D3DFMT_X8R8G8B8;
-        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        params.hDeviceWindow = window.get();
-        params.Windowed = TRUE;
-        params.EnableAutoDepthStencil = TRUE;
-        params.AutoDepthStencilFormat = D3DFMT_D16;
-        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.get(), flags, &params, &device), D3D_OK);
+        ASSERT_TRUE(bare.Create({.context = GetParam(), .flags = flags, .depthBuffer = true}));
+        device = bare.device;
         ASSERT_EQ(device->CreateVertexDeclaration(kElements, &declaration), D3D_OK);
         ASSERT_EQ(device->SetVertexDeclaration(declaration), D3D_OK);
         ASSERT_EQ(device->SetRenderState(D3DRS_LIGHTING, FALSE), D3D_OK);
         ASSERT_EQ(device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
-        SetWendryDeviceOptions(D3DWENDRY_OPTIONS{});
     }
     void SetUp() override { Create(D3DCREATE_SOFTWARE_VERTEXPROCESSING); }
     void TearDown() override {
         if (declaration) declaration->Release();
-        if (device) {
-            EXPECT_EQ(device->Release(), 0u);
-        }
-        if (d3d) d3d->Release();
+        declaration = nullptr;
+        device = nullptr;
+        bare.Release();
     }
     // A quad from (x1, y1) to (x2, y2) in clip space at depth z, two triangles.
     HRESULT Quad(float x1, float y1, float x2, float y2, float z, D3DCOLOR color, float u2 = 1, float v2 = 1) {
@@ -86,9 +65,8 @@ protected:
         return test::GpuTestRender::Pixel(rgba, 64, x, y);
     }
 
-    std::unique_ptr<Window> window;
-    IDirect3D9* d3d = nullptr;
-    IDirect3DDevice9* device = nullptr;
+    test::BareDevice bare;
+    IDirect3DDevice9* device = nullptr;  // bare's
     IDirect3DVertexDeclaration9* declaration = nullptr;
 };
 
@@ -197,7 +175,6 @@ TEST_P(GpuDeviceTest, InvalidArgumentsAreRejectedWithAnError) {
 
 TEST_P(GpuDeviceTest, NoShaderDeviceReportsNoShadersAndRefusesThem) {
     TearDown();
-    declaration = nullptr, device = nullptr, d3d = nullptr;
     Create(D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_WENDRY_NOSHADERS);
     ASSERT_FALSE(HasFatalFailure());
     D3DCAPS9 caps{};

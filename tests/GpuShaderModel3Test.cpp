@@ -18,6 +18,7 @@
 #include "platform/gpu/GlShaderSupport.h"
 #include "platform/gpu/shader/ShaderAssembler.h"
 #include "platform/gpu/shader/ShaderTranslator.h"
+#include "tests/support/BareDevice.h"
 #include "tests/support/GpuTestSupport.h"
 
 namespace wendry {
@@ -51,29 +52,9 @@ class GpuShaderModel3 : public ::testing::TestWithParam<Window::GlContext> {
 protected:
     void SetUp() override {
         if (const std::string skip = test::ProfileUnavailable(GetParam()); !skip.empty()) GTEST_SKIP() << skip;
-        D3DWENDRY_OPTIONS options;
-        options.vsync = false;
-        SetWendryDeviceOptions(options);
-        Window::Options windowOptions;
-        windowOptions.width = kSize;
-        windowOptions.height = kSize;
-        windowOptions.visible = false;
-        windowOptions.context = GetParam();
-        window = Window::Create(windowOptions);
-        ASSERT_NE(window, nullptr);
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        ASSERT_NE(d3d, nullptr);
-        D3DPRESENT_PARAMETERS params{};
-        params.BackBufferWidth = kSize;
-        params.BackBufferHeight = kSize;
-        params.BackBufferFormat = D3DFMT_X8R8G8B8;
-        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        params.hDeviceWindow = window.get();
-        params.Windowed = TRUE;
-        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.get(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params,
-                                    &device),
-                  D3D_OK);
-        SetWendryDeviceOptions(D3DWENDRY_OPTIONS{});
+        ASSERT_TRUE(bare.Create({.size = kSize, .context = GetParam()}));
+        device = bare.device;
+        d3d = bare.d3d;
         ASSERT_EQ(device->CreateVertexDeclaration(kElements, &declaration), D3D_OK);
         ASSERT_EQ(device->SetVertexDeclaration(declaration), D3D_OK);
         ASSERT_EQ(device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
@@ -87,8 +68,7 @@ protected:
         }
         for (IDirect3DTexture9* t : textures) t->Release();
         if (declaration) declaration->Release();
-        if (device) EXPECT_EQ(device->Release(), 0u);
-        if (d3d) d3d->Release();
+        bare.Release();
     }
 
     // Creates both shaders, binds them and draws the quad over a black target, clockwise on
@@ -148,9 +128,9 @@ protected:
         for (auto& [n, v] : values) EXPECT_EQ(device->SetPixelShaderConstantF(n, v.data(), 1), D3D_OK);
     }
 
-    std::unique_ptr<Window> window;
-    IDirect3D9* d3d = nullptr;
-    IDirect3DDevice9* device = nullptr;
+    test::BareDevice bare;
+    IDirect3D9* d3d = nullptr;            // bare's
+    IDirect3DDevice9* device = nullptr;  // bare's
     IDirect3DVertexDeclaration9* declaration = nullptr;
     std::vector<IDirect3DTexture9*> textures;
     std::vector<uint8_t> image;

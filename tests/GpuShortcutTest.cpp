@@ -18,6 +18,7 @@
 #include "platform/gpu/D3D9.h"
 #include "platform/gpu/shader/ShaderAssembler.h"
 #include "platform/window/Window.h"
+#include "tests/support/BareDevice.h"
 #include "tests/support/GpuTestSupport.h"
 #include "tests/support/SourceAlphaCases.h"
 
@@ -56,29 +57,9 @@ struct Frame {
 };
 
 void Draw(const SourceAlphaCase& row, bool shortcuts, Window::GlContext context, Frame& frame) {
-    D3DWENDRY_OPTIONS options;
-    options.vsync = false;
-    options.shortcuts = shortcuts;
-    SetWendryDeviceOptions(options);
-    Window::Options windowOptions;
-    windowOptions.width = windowOptions.height = 64;
-    windowOptions.visible = false;
-    windowOptions.context = context;
-    auto window = Window::Create(windowOptions);
-    ASSERT_NE(window, nullptr);
-    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = params.BackBufferHeight = 64;
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.hDeviceWindow = window.get();
-    params.Windowed = TRUE;
-    IDirect3DDevice9* device = nullptr;
-    const HRESULT created =
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.get(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &device);
-    SetWendryDeviceOptions(D3DWENDRY_OPTIONS{});
-    ASSERT_EQ(created, D3D_OK);
-    ASSERT_NE(device, nullptr);
+    test::BareDevice bare;
+    ASSERT_TRUE(bare.Create({.context = context, .shortcuts = shortcuts}));
+    IDirect3DDevice9* const device = bare.device;
     D3DCAPS9 caps{};
     ASSERT_EQ(device->GetDeviceCaps(&caps), D3D_OK);
     ASSERT_GE(D3DSHADER_VERSION_MAJOR(caps.PixelShaderVersion), 2u) << "the device reports no pixel shaders";
@@ -219,8 +200,6 @@ void Draw(const SourceAlphaCase& row, bool shortcuts, Window::GlContext context,
     if (shader) shader->Release();
     for (IDirect3DTexture9* t : textures) t->Release();
     declaration->Release();
-    EXPECT_EQ(device->Release(), 0u);
-    d3d->Release();
 }
 
 // Each test runs on both GL profiles (the ES cases skipped, with the reason, where SDL makes no
@@ -289,29 +268,9 @@ constexpr D3DVERTEXELEMENT9 kSpriteElements[] = {
 };
 
 void DrawSprite(const SpriteRow& row, bool shortcuts, Window::GlContext context, Frame& frame, uint32_t& unmipped) {
-    D3DWENDRY_OPTIONS options;
-    options.vsync = false;
-    options.shortcuts = shortcuts;
-    SetWendryDeviceOptions(options);
-    Window::Options windowOptions;
-    windowOptions.width = windowOptions.height = 64;
-    windowOptions.visible = false;
-    windowOptions.context = context;
-    auto window = Window::Create(windowOptions);
-    ASSERT_NE(window, nullptr);
-    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = params.BackBufferHeight = 64;
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.hDeviceWindow = window.get();
-    params.Windowed = TRUE;
-    IDirect3DDevice9* device = nullptr;
-    const HRESULT created =
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.get(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &device);
-    SetWendryDeviceOptions(D3DWENDRY_OPTIONS{});
-    ASSERT_EQ(created, D3D_OK);
-    ASSERT_NE(device, nullptr);
+    test::BareDevice bare;
+    ASSERT_TRUE(bare.Create({.context = context, .shortcuts = shortcuts}));
+    IDirect3DDevice9* const device = bare.device;
     IDirect3DVertexDeclaration9* declaration = nullptr;
     ASSERT_EQ(device->CreateVertexDeclaration(kSpriteElements, &declaration), D3D_OK);
     ASSERT_EQ(device->SetVertexDeclaration(declaration), D3D_OK);
@@ -382,8 +341,6 @@ void DrawSprite(const SpriteRow& row, bool shortcuts, Window::GlContext context,
     sprite->Release();
     background->Release();
     declaration->Release();
-    EXPECT_EQ(device->Release(), 0u);
-    d3d->Release();
 }
 
 TEST_P(GpuShortcutTest, UnmippedSamplingLeavesEveryPixelAsItIs) {

@@ -35,8 +35,10 @@
 #include "platform/window/JournalReader.h"
 #include "platform/window/JournalWriter.h"
 #include "platform/window/PerfCounter.h"
-#include "tests/support/GameWorld.h"
 #include "tests/support/JournalBlocks.h"
+#include "tests/support/LogicRun.h"
+#include "tests/support/ScopedDeviceOptions.h"
+#include "tests/support/ScopedGameFiles.h"
 #include "tests/support/TempDir.h"
 
 namespace wendry {
@@ -137,7 +139,7 @@ ScriptedRun* Current = nullptr;
 
 void ScriptedProcess() {
     ScriptedRun& r = *Current;
-    const bool held = CurrentReplay.ended;
+    const bool held = test::ReplayHeld();
     if (r.draw)
         AppProcess();
     else
@@ -174,9 +176,8 @@ void ScriptedProcess() {
     ++r.frame;
 }
 
-void ResetProgramState() {
-    CurrentRun.clock = FrameClock();
-    ResetKeys();
+// The settings every run starts with (the frame loop's own state is reset by RunLogic).
+void ResetSettings() {
     PostEffects = true;
     ShowFPS = false;
     SoundsEnabled = MusicEnabled = false;
@@ -188,57 +189,31 @@ void WriteScore(const std::string& path, uint32_t score) {
     WriteFileAtomically(path, bytes, 4);
 }
 
-// The game logic without a render device (see GameWorld), for the long game.
-test::GameWorld* World = nullptr;
-void LogicCreate(HWND) {
-    World->CreateGame();
-    JournalGameCreated();
-}
-void LogicDestroy() {
-    JournalGameEnding();
-    World->DestroyGame();
-}
-
 class Replay : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SetWendryDeviceOptions({true, false});
-        SettingsFileName = dir_.File("config.ini");
-        HighScoreFileName = dir_.File("score.wdr");
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    }
+    void SetUp() override { SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); }
     void TearDown() override {
-        PerfCounter::UseSystem();
-        ClearReplay();
-        SettingsFileName = "config.ini";
-        SetWendryDeviceOptions({});
-        HighScoreFileName = "score.wdr";
+        test::EndLogicRuns();
         Current = nullptr;
     }
     // Records the scripted run (replayFile null) or plays the file back.
     void Play(ScriptedRun& run, const char* replayFile) {
-        std::unique_ptr<test::GameWorld> world;
-        if (!run.draw) world = std::make_unique<test::GameWorld>(1, 0, false);
-        World = world.get();
-        ResetProgramState();
+        ResetSettings();
         // Events are typed in frame order, those of one frame in the order given.
         std::stable_sort(run.script.begin(), run.script.end(), [](const Typed& a, const Typed& b) { return a.frame < b.frame; });
         Current = &run;
-        App = run.draw ? new TTirraApp(AppCreate, ScriptedProcess, AppDestroy)
-                       : new TTirraApp(LogicCreate, ScriptedProcess, LogicDestroy);
+        test::LogicRun logic;
+        logic.frame = ScriptedProcess;
+        logic.wholeProgram = run.draw;
         if (replayFile) {
-            StartReplay(*App, replayFile);
+            logic.replay = replayFile;
         } else {
-            PerfCounter::SetManual(1000000000, 987654321);
-            SetRandSeed(0x5EED1234);
-            StartRecording(*App, dir_.Path());
+            logic.clockFrequency = 1000000000;
+            logic.clockStart = 987654321;
+            logic.seed = 0x5EED1234;
+            logic.recordInto = dir_.Path();
         }
-        App->Run(640, 480);
-        delete App;
-        App = nullptr;
-        FinishRecording();
-        PerfCounter::UseSystem();
-        World = nullptr;
+        test::RunLogic(logic);
     }
     // Records the script, changes the player's files, replays, and compares.
     void RecordAndReplay(std::vector<Typed> script, bool draw, int expectedFrames) {
@@ -274,6 +249,8 @@ protected:
         EXPECT_EQ(replayed.heldWorld, recorded.lastWorld);
     }
     test::TempDir dir_;
+    test::ScopedGameFiles files_{dir_.Path()};
+    test::ScopedDeviceOptions options_{{.shaders = true, .vsync = false}};
     uint32_t bestScore_ = 0;
 };
 

@@ -24,6 +24,7 @@
 #include "platform/image/PngFile.h"
 #include "platform/window/FrameState.h"
 #include "tests/support/GpuTestSupport.h"
+#include "tests/support/ScopedGameFiles.h"
 #include "tests/support/TempDir.h"
 
 namespace wendry {
@@ -86,7 +87,6 @@ public:
         LoadAssets(nullptr, false);
         if (!realBackground) Replace(TexBackground, 8, 8, 0xFF000000u);
         SoundsEnabled = false;
-        HighScoreFileName = dir.File("score.wdr");
         SetRandSeed(5);
         ResetKeys();
         ElapsedMs = 10000;
@@ -103,7 +103,6 @@ public:
         if (Render) FreeAssets();
         ShadersAvailable = false;
         Render = nullptr;
-        HighScoreFileName = "score.wdr";
         ResetKeys();
     }
 
@@ -143,6 +142,7 @@ public:
 
     GpuTestRender gpu;
     test::TempDir dir;
+    test::ScopedGameFiles files{dir.Path(), test::ScopedGameFiles::Settings::Kept};
     std::unique_ptr<TGame> game;
 
 private:

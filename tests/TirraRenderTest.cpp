@@ -9,6 +9,7 @@
 #include "engine/TirraShader.h"
 #include "engine/TirraTexture.h"
 #include "tests/support/GpuTestSupport.h"
+#include "tests/support/ScopedDeviceOptions.h"
 #include "tests/support/TempDir.h"
 
 namespace wendry {
@@ -487,9 +488,7 @@ TEST_F(TirraRenderTest, ShaderFilesThatCannotBeUsedSayWhichAndWhy) {
 }
 
 TEST(TirraRender, FrameSizeZeroDoesNotFault) {
-    D3DWENDRY_OPTIONS options;
-    options.vsync = false;
-    SetWendryDeviceOptions(options);
+    const test::ScopedDeviceOptions options({.vsync = false});
     Window::Options windowOptions;
     windowOptions.visible = false;
     auto window = Window::Create(windowOptions);
@@ -508,7 +507,6 @@ TEST(TirraRender, FrameSizeZeroDoesNotFault) {
     render.RenderToTarget(false, 0);
     EXPECT_EQ(render.GetRenderTargetTexture(0), nullptr);
     render.EndRender();
-    SetWendryDeviceOptions(D3DWENDRY_OPTIONS{});
 }
 
 }  // namespace

@@ -8,22 +8,12 @@
 #     last.wdj, holds nothing of the demo: --verify-replay plays it and matches every checkpoint.
 # Runs in a temporary copy of the layout so the repository's own files are not touched.
 set -euo pipefail
-repo=$(cd "$(dirname "$0")/../.." && pwd)
-exe="$repo/wendry"
-[ -x "$exe" ] || { echo "no executable at $exe"; exit 1; }
-for tool in Xvfb xdotool import convert compare; do
-    command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
-done
-
-work=$(mktemp -d)
-fail() { echo "FAIL: $*"; [ -f "$work/stderr" ] && sed 's/^/  game: /' "$work/stderr"; exit 1; }
+source "$(dirname "$0")/lib/game_copy.sh"
 source "$repo/tests/e2e/lib/xsession.sh"
-trap 'stop_session; rm -rf "$work"' EXIT
+require_tools Xvfb xdotool import convert compare
 
 game="$work/game"
-mkdir "$game"
-cp "$exe" "$game/wendry"
-ln -s "$repo/data" "$game/data"
+portable_copy "$game"
 # The full 1024 x 768 picture (no scaling) without post effects: the overlay's colour is exact.
 cat >"$game/config.ini" <<'INI'
 [screen]

@@ -8,24 +8,14 @@
 #   * `wendry --verify-replay` plays it headless against the checkpoints the windowed game
 #     wrote (exit 0) and says it was cut short.
 set -euo pipefail
-repo=$(cd "$(dirname "$0")/../.." && pwd)
-exe="$repo/wendry"
 info="${WENDRY_TOOLS:?WENDRY_TOOLS must name the tools build directory}/replay_info"
-[ -x "$exe" ] || { echo "no executable at $exe"; exit 1; }
 [ -x "$info" ] || { echo "missing $info"; exit 1; }
-for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
-done
-
-work=$(mktemp -d)
-fail() { echo "FAIL: $*"; [ -f "$work/stderr" ] && sed 's/^/  game: /' "$work/stderr"; exit 1; }
+source "$(dirname "$0")/lib/game_copy.sh"
 source "$repo/tests/e2e/lib/xsession.sh"
-trap 'stop_session; rm -rf "$work"' EXIT
+require_tools Xvfb xdotool
 
 game="$work/game"
-mkdir "$game"
-cp "$exe" "$game/wendry"
-ln -s "$repo/data" "$game/data"
+portable_copy "$game"
 printf '[screen]\nresolution=1\n[graphics]\npostEffects=1\n[sounds]\nenable=0\n[music]\nenable=0\n' >"$game/config.ini"
 start_display
 

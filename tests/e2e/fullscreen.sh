@@ -8,22 +8,13 @@
 #     line kept) and the next start opens fullscreen.
 # Runs in a temporary copy of the layout, like game.sh.
 set -euo pipefail
-repo=$(cd "$(dirname "$0")/../.." && pwd)
-exe="$repo/wendry"
-[ -x "$exe" ] || { echo "no executable at $exe"; exit 1; }
-for tool in Xvfb xdotool xwininfo import convert; do
-    command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
-done
-
-work=$(mktemp -d)
+source "$(dirname "$0")/lib/game_copy.sh"
 source "$repo/tests/e2e/lib/xsession.sh"
-cleanup() { stop_session; rm -rf "$work"; }
-trap cleanup EXIT
+require_tools Xvfb xdotool xwininfo import convert
 
 fail() { echo "FAIL ($screen): $*"; [ -f "$work/stderr" ] && sed 's/^/  game: /' "$work/stderr"; exit 1; }
 
-cp "$exe" "$work/wendry"
-ln -s "$repo/data" "$work/data"
+portable_copy "$work"
 # Post effects off: the plain picture is quicker on a software renderer, and no less a picture.
 # Every value is one the game writes back as it stands, so the file must not change unless the
 # fullscreen switch does.

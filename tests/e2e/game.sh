@@ -9,26 +9,14 @@
 #   * a read-only config.ini is left alone at exit, named on stderr, exit status 1;
 #   * without OpenGL 3.3 the game says so on stderr and exits with status 1.
 # Runs in a temporary copy of the layout (executable, config.ini, data/) so the repository's own
-# config.ini and score.wdr are not touched. Env: WENDRY_BUILD (unused: the build puts the
-# executable at the repository root).
+# config.ini and score.wdr are not touched. Env: WENDRY_BUILD, the build whose game it plays.
 set -euo pipefail
-repo=$(cd "$(dirname "$0")/../.." && pwd)
-exe="$repo/wendry"
-[ -x "$exe" ] || { echo "no executable at $exe"; exit 1; }
-for tool in Xvfb xdotool xwininfo import compare; do
-    command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
-done
-
-work=$(mktemp -d)
+source "$(dirname "$0")/lib/game_copy.sh"
 source "$repo/tests/e2e/lib/xsession.sh"
-cleanup() { stop_session; rm -rf "$work"; }
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*"; [ -f "$work/stderr" ] && sed 's/^/  game: /' "$work/stderr"; exit 1; }
+require_tools Xvfb xdotool xwininfo import compare
 
 # A portable copy: config.ini and data/ beside the executable.
-cp "$exe" "$work/wendry"
-ln -s "$repo/data" "$work/data"
+portable_copy "$work"
 cat >"$work/config.ini" <<'INI'
 ; end-to-end settings
 [screen]

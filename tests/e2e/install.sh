@@ -147,7 +147,7 @@ grep -q "data folder was not found" "$work/stderr" && grep -q "$work/broken/shar
 # ---- portable copy, started from another directory -------------------------------------------
 portable=$work/portable
 user_dir "$portable"
-cp "$repo/wendry" "$portable/wendry"
+cp "$build/wendry" "$portable/wendry"
 ln -s "$repo/data" "$portable/data"
 cp "$repo/config.ini" "$portable/config.ini"
 rm -rf "$home/.config" "$home/.local"

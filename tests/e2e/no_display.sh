@@ -9,19 +9,11 @@
 #   * nothing is written into the working directory.
 # Needs no X server: none is what it tests.
 set -euo pipefail
-repo=$(cd "$(dirname "$0")/../.." && pwd)
-exe="$repo/wendry"
-[ -x "$exe" ] || { echo "no executable at $exe"; exit 1; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/stderr" ] && sed 's/^/  game: /' "$work/stderr"; exit 1; }
+source "$(dirname "$0")/lib/game_copy.sh"
 
 # A portable copy with a player's files in it.
 portable=$work/portable
-mkdir -p "$portable"
-cp "$exe" "$portable/wendry"
-ln -s "$repo/data" "$portable/data"
+portable_copy "$portable"
 printf '[screen]\nresolution=1\n[sounds]\nenable=0\n' >"$portable/config.ini"
 printf '\x39\x30\x00\x00' >"$portable/score.wdr"
 printf 'the last game' >"$portable/last.wdj"

@@ -9,23 +9,17 @@
 # No window is needed: SDL's offscreen driver (and the dummy audio driver) run the game, in a
 # temporary portable copy, so the repository's own files are not touched.
 set -euo pipefail
-repo=$(cd "$(dirname "$0")/../.." && pwd)
-exe="$repo/wendry"
-[ -x "$exe" ] || { echo "no executable at $exe"; exit 1; }
-
-work=$(mktemp -d)
+source "$(dirname "$0")/lib/game_copy.sh"
+# A game still running at exit is killed outright: it may be the one held by a file size limit.
 game_pid=""
 cleanup() {
     [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/stderr" ] && sed 's/^/  game: /' "$work/stderr"; exit 1; }
 
 game="$work/game"
-mkdir "$game"
-cp "$exe" "$game/wendry"
-ln -s "$repo/data" "$game/data"
+portable_copy "$game"
 
 # run_game [ulimit -f blocks]: starts the game, lets it create score.wdr (it does at start when
 # there is none) and run a moment, then closes it with SIGTERM; sets status.

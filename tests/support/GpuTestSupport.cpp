@@ -6,13 +6,15 @@
 
 #include <cstring>
 
+#include "tests/support/ScopedDeviceOptions.h"
+
 namespace wendry::test {
 
 GpuTestRender::GpuTestRender(const GpuTestOptions& options) {
     D3DWENDRY_OPTIONS device;
     device.shaders = options.shaders;
     device.vsync = false;  // tests present as fast as they can
-    SetWendryDeviceOptions(device);
+    const ScopedDeviceOptions scoped(device);  // read when the device is created
     Window::Options windowOptions;
     windowOptions.width = options.windowWidth;
     windowOptions.height = options.windowHeight;
@@ -20,7 +22,6 @@ GpuTestRender::GpuTestRender(const GpuTestOptions& options) {
     windowOptions.context = options.context;
     window = Window::Create(windowOptions);
     render.Initialize(window.get(), options.backBufferWidth, options.backBufferHeight);
-    SetWendryDeviceOptions(D3DWENDRY_OPTIONS{});
 }
 
 bool EsContextAvailable(std::string* why) {
