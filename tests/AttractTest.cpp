@@ -421,7 +421,7 @@ TEST_F(Attract, TabAndPInAReplayWatchedInTheWindow) {
     EXPECT_TRUE(w.stoodStill) << "P";
     EXPECT_EQ(w.playedAt[3], w.pausedFrames) << "paused until P again";
     EXPECT_FALSE(CurrentReplay.DivergedAt());
-    EXPECT_EQ(CurrentReplay.CurrentReplay.CheckpointsMatched(), journal.checkpoints.size());
+    EXPECT_EQ(CurrentReplay.CheckpointsMatched(), journal.checkpoints.size());
     EXPECT_EQ(w.heldFrames, 3) << "held at the end until Escape";
 }
 
@@ -479,11 +479,11 @@ TEST(ReplayKeys, FastForwardAndPauseLandOnTheDigestsOfNormalSpeed) {
     for (const std::string& demo : demos) {
         SCOPED_TRACE(demo);
         const Seen normal = play(demo, false);
-        const uint64_t normalMatched = CurrentReplay.CurrentReplay.CheckpointsMatched();
+        const uint64_t normalMatched = CurrentReplay.CheckpointsMatched();
         EXPECT_FALSE(CurrentReplay.DivergedAt());
         ClearReplay();
         const Seen fast = play(demo, true);
-        const uint64_t fastMatched = CurrentReplay.CurrentReplay.CheckpointsMatched();
+        const uint64_t fastMatched = CurrentReplay.CheckpointsMatched();
         EXPECT_FALSE(CurrentReplay.DivergedAt());
         ClearReplay();
         EXPECT_GT(normalMatched, 40u);
