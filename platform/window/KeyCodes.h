@@ -25,4 +25,27 @@ enum : uint8_t {
     VK_GAMEPAD_B = 0xC4,
 };
 
+// The game's actions, as the key tables hold them. The platform turns keys and pad buttons into
+// these through the player's bindings (platform/window/InputBindings.h), so the game, the menus
+// and the recordings see actions, never the physical keys behind them.
+//
+// Left, Right and Fire keep the codes the arrow keys and the space bar always had: every
+// recording made before keys could be rebound holds exactly these, and still replays. The
+// others take codes Windows leaves unassigned (0x88-0x8F), which no keyboard produces.
+enum : uint8_t {
+    // Bindable: any key and any pad button.
+    ActionLeft = 0x25,
+    ActionRight = 0x27,
+    ActionFire = 0x20,
+    ActionPause = 0x88,
+    // The menus' own, fixed: the arrow keys, the d-pad and the stick; Enter, Space and the
+    // pad's A; the O key and the pad's Y. Back is VK_ESCAPE (Escape, the pad's B and Back).
+    MenuUp = 0x89,
+    MenuDown = 0x8A,
+    MenuLeft = 0x8B,
+    MenuRight = 0x8C,
+    MenuAccept = 0x8D,
+    MenuOptions = 0x8E,
+};
+
 }  // namespace wendry
