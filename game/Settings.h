@@ -9,7 +9,12 @@ namespace wendry {
 extern uint16_t WindowWidth;
 extern uint16_t WindowHeight;
 extern bool Fullscreen;  // the window covers the screen (Alt+Enter, F11)
+// [screen] resolution: which window size (app/Settings.h: ResolutionSize).
+extern int32_t Resolution;
+extern bool VSync;
 extern bool PostEffects;
+// No shockwave distortion, no full-screen brightness bursts, every other flash softened.
+extern bool ReduceFlashing;
 extern bool ShowFPS;
 extern bool SoundsEnabled;
 extern float SoundVolume;
