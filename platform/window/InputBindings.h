@@ -46,9 +46,10 @@ struct InputBindings {
     static bool ReservedKey(int32_t scancode, bool altHeld);
     static bool ReservedButton(int32_t button);
     // Names as the settings file and the screen show them ("Space", "Left Ctrl", "A"; "a",
-    // "dpleft", "start"); empty for a code without one.
-    static std::string KeyName(int32_t scancode);
-    static std::string ButtonName(int32_t button);
+    // "dpleft", "start"); empty for a code without one. SDL's own static names: the screen
+    // draws them every frame without copying.
+    static std::string_view KeyName(int32_t scancode);
+    static std::string_view ButtonName(int32_t button);
     // The code a name stands for, matched as SDL matches them (case aside); none for an unknown
     // name or one that is reserved.
     static std::optional<int32_t> KeyFromName(std::string_view name);
