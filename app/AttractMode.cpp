@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/GameJournal.h"
+#include "app/OptionsScreen.h"
 #include "app/MainProgram.h"
 #include "engine/TirraFont.h"
 #include "game/Assets.h"
@@ -119,7 +120,7 @@ void AttractFrame() {
     }
     // Any key message reaches the key tables, and the title clears them every frame: whatever is
     // set when a frame begins came in since the last one.
-    if (IdleRestarts || Game->State != gsMenu || CurrentRun.keys.Any()) {
+    if (IdleRestarts || Game->State != gsMenu || Options.IsOpen() || CurrentRun.keys.Any()) {
         IdleRestarts = false;
         IdleSince = ElapsedMs;
         return;

@@ -9,6 +9,7 @@
 
 #include "app/AttractMode.h"
 #include "app/GameJournal.h"
+#include "app/OptionsScreen.h"
 #include "app/ScreenKeys.h"
 #include "app/Settings.h"
 #include "engine/PostEffects.h"
@@ -44,6 +45,13 @@ void DrawReplayKeys() {
                              650, 0.7f, taCenter);
     }
     if (CurrentReplay.fastForward) Font->TextOutAligned(">> x4", 0xFFFFFFFF, 1004, 40, 1.0f, taRight);
+}
+
+// The game's screen, or the options over its background.
+void DrawScreen() {
+    if (!Options.IsOpen()) return Game->Draw();
+    Game->DrawBackground();
+    DrawOptions();
 }
 
 template <typename T>
@@ -126,9 +134,11 @@ void HandleHotkeys() {
     AttractFrame();
     // Then the pad's Start and a lost focus become the keys of the screen shown.
     HandleScreenKeys();
+    // The options screen takes the frame's keys while it is open (it goes back with Escape).
+    const bool inOptions = OptionsFrame();
     // Escape on the title screen quits. Its entry stays set for the game's own handling; the
     // state is tested before the game's update, so Escape on the help screen only goes back.
-    if (KeyReleased[VK_ESCAPE] && Game && Game->State == gsMenu) App->Close();
+    if (!inOptions && KeyReleased[VK_ESCAPE] && Game && Game->State == gsMenu) App->Close();
     if (KeyReleased[VK_F9]) {
         ShowFPS = !ShowFPS;
         KeyReleased[VK_F9] = 0;
@@ -170,8 +180,9 @@ void HandleHotkeys() {
         KeyReleased[VK_F8] = 0;
     }
     // A replay that has ended shows its last frame: the world stands still.
+    // The world waits while the options are open (on the title, or a paused game).
     if (Game && !replayStood) {
-        Game->Update();
+        if (!inOptions) Game->Update();
         JournalFrameDone();
     }
 }
@@ -183,11 +194,11 @@ void AppProcess() {
         const TPostEffects effects{Render, SceneTarget, BloomTarget, TexRenderTarget, TexBloomTarget, ShaderBloom,
                                    ShaderShockwave};
         effects.BeginScene();
-        Game->Draw();
+        DrawScreen();
         const TShockwave wave{Game->Shockwave.X, Game->Shockwave.Y, Game->Shockwave.Param};
-        effects.Compose(Game->Shockwave.Active ? &wave : nullptr);
+        effects.Compose(Game->Shockwave.Active && !Options.IsOpen() ? &wave : nullptr);
     } else {
-        Game->Draw();
+        DrawScreen();
     }
     // The overlay texts go to the back buffer after the composition: no post effect touches them.
     if (!ShadersAvailable && (Game->State == gsLogo1 || Game->State == gsLogo2))

@@ -1,6 +1,7 @@
 // The pad's Start button and the loss of focus, as the space bar and Escape of the screen shown.
 #include "app/ScreenKeys.h"
 
+#include "app/OptionsScreen.h"
 #include "app/TirraApp.h"
 #include "game/Assets.h"
 #include "game/Game.h"
@@ -47,7 +48,8 @@ void HandleScreenKeys() {
         CurrentRun.focusLost = false;
         return;
     }
-    HandleStartButton();
+    // In the options Start goes back, as Escape does: the menu reads it itself.
+    if (!Options.IsOpen()) HandleStartButton();
     if (CurrentRun.focusLost) {
         CurrentRun.focusLost = false;
         if (Game->State == gsPlaying) {

@@ -79,7 +79,7 @@ void TGame::Update() {
         if (Elapsed(StateTime, 3000)) State = gsMenu;
         break;
     case gsMenu:
-        if (KeyReleased[VK_SPACE]) NewGame();
+        if (KeyReleased[ActionFire] || KeyReleased[MenuAccept]) NewGame();
         if (KeyReleased[VK_F1]) State = gsHelp;
         break;
     case gsHelp:
@@ -88,7 +88,7 @@ void TGame::Update() {
     case gsPlaying:
         break;
     }
-    if ((State == gsLogo1 || State == gsLogo2) && KeyReleased[VK_SPACE]) State = gsMenu;
+    if ((State == gsLogo1 || State == gsLogo2) && (KeyReleased[ActionFire] || KeyReleased[MenuAccept])) State = gsMenu;
 
     // Off the play screen every key release is seen by exactly one frame.
     if (State != gsPlaying) {
@@ -96,9 +96,12 @@ void TGame::Update() {
         return;
     }
 
-    if (KeyReleased[VK_SPACE] && Paused) {
+    // Fire (or Accept, or Pause again) continues a paused game; Escape pauses, and leaves a
+    // paused or finished one; Pause pauses.
+    const bool resume = KeyReleased[ActionFire] || KeyReleased[MenuAccept] || KeyReleased[ActionPause];
+    if (resume && Paused) {
         Paused = false;
-        KeyReleased[VK_SPACE] = 0;
+        KeyReleased[ActionFire] = KeyReleased[ActionPause] = 0;
     }
     if (KeyReleased[VK_ESCAPE]) {
         if (Paused || GameOver) {
@@ -110,8 +113,12 @@ void TGame::Update() {
             Paused = true;
         }
         KeyReleased[VK_ESCAPE] = 0;
-        KeyReleased[VK_SPACE] = 0;
+        KeyReleased[ActionFire] = 0;
     }
+    if (KeyReleased[ActionPause] && !GameOver) Paused = true;
+    // The menus' codes mean nothing in play: none waits to act on a later pause.
+    KeyReleased[ActionPause] = 0;
+    for (const uint8_t code : {MenuUp, MenuDown, MenuLeft, MenuRight, MenuAccept}) KeyReleased[code] = 0;
     if (Paused) return;
     StepWorld();
 }

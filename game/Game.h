@@ -57,6 +57,8 @@ public:
 
     void Update();
     void Draw();
+    // The scrolling background alone (screens of the shell's own draw over it).
+    void DrawBackground();
 
     void NewGame();
     void NextLevel();

@@ -21,6 +21,7 @@ constexpr uint32_t TitleColor = 0xFFFF0000;
 constexpr uint32_t TableHeadColor = 0xFFEBEBEB;
 constexpr uint32_t TableColor = 0xFF00D8F8;
 constexpr uint32_t HintColor = 0x80FFFFFF;
+constexpr uint32_t PadHintColor = 0x60FFFFFF;
 constexpr uint32_t HeadingColor = 0xC8EF2700;
 constexpr uint32_t CreditsHeadColor = 0xC800D8F8;
 constexpr uint32_t BodyColor = 0xFFFFFFFF;
@@ -31,7 +32,8 @@ constexpr uint32_t HighScoreColor = 0xC8FF0000;
 // Multi-line texts: code 13 separates the lines.
 const char* const KeyList =
     "F2: Post Effects (On/Off)\rF3: Sounds (On/Off)\rF4: Music (On/Off)\rF5: Sounds Volume Down\r"
-    "F6: Sounds Volume Up\rF7: Music Volume Down\rF8: Music Volume Up\rMove: Arrow Left/Right\rShot: Space";
+    "F6: Sounds Volume Up\rF7: Music Volume Down\rF8: Music Volume Up\rMove: Arrow Left/Right   Shot: Space\r"
+    "O (pad: Y): Options, your own keys and pad buttons";
 const char* const CreditsLines =
     "Author: Tirra Wendry team\rEmail: team@tirrawendry.example\rwww.tirrawendry.example";
 const char* const TechnologyLines =
@@ -42,13 +44,16 @@ void SetSprites(bool on) {
 }
 }  // namespace
 
-void TGame::Draw() {
+void TGame::DrawBackground() {
     // The background repeats vertically: it alone is drawn with wrap addressing (a change of
     // addressing flushes the batch). A refused mode is said once on stderr; the frame goes on.
     Render->SetTextureAddress(0, D3DTADDRESS_WRAP);
     TexBackground->DrawRect(0, 0, ScreenWidth, ScreenHeight, 0, BgScroll + 1.0, 1, BgScroll, 0xFFFFFFFF);
     Render->SetTextureAddress(0, D3DTADDRESS_CLAMP);
+}
 
+void TGame::Draw() {
+    DrawBackground();
     if (ShadersAvailable) {
         // c4: the ship's own light; c5, c6: the bullet lights, relative to the screen centre.
         const float lights[3][4] = {{Ship->X - ScreenCenterX, 0, 1, 0},
@@ -85,7 +90,9 @@ void TGame::DrawTitle() {
     Font->TextOutCentered("Mission: destroy aliens", TitleColor, ScreenCenterX, 154, 2.0f);
     Font->TextOutCentered("- Score advance table -", TableHeadColor, ScreenCenterX, 284, 1.8f);
     Font->TextOutCentered("Convoy charger", TableColor, ScreenCenterX, 334, 1.8f);
-    Font->TextOut("F1 - Help", HintColor, 30, 688, 0.8f);
+    Font->TextOut("F1 - Help", HintColor, 30, 658, 0.8f);
+    Font->TextOut("O - Options", HintColor, 30, 688, 0.8f);
+    Font->TextOut("(pad: Y)", PadHintColor, 30 + Font->TextWidth("O - Options ", 0.8f), 692, 0.6f);
     Font->TextOut("ESC - Quit", HintColor, 30, 718, 0.8f);
     // Blinks with a 400 ms period.
     if ((ElapsedMs / 200) % 2 == 1) Font->TextOutCentered("push space button", TableColor, ScreenCenterX, 708, 1.0f);
@@ -136,6 +143,7 @@ void TGame::DrawHud() {
         Font->TextOutCentered("Pause", HeadingColor, ScreenCenterX, 484, 1.5f);
         Font->TextOutCentered("ESC - Menu", PauseHintColor, ScreenCenterX, 534, 1.0f);
         Font->TextOutCentered("Space - Continue", PauseHintColor, ScreenCenterX, 559, 1.0f);
+        Font->TextOutCentered("O - Options", PauseHintColor, ScreenCenterX, 584, 1.0f);
     }
 }
 

@@ -46,7 +46,7 @@ void TShipObj::Update() {
         // the whole remaining distance.
         Y = Y + (TargetY - Y) * std::min(4 * DeltaTime, 1.0f);
         if (!(Y - TargetY >= 1.0f)) Phase = spReady;
-    } else if (KeyDown[VK_SPACE] && TGame::Elapsed(LastShotTime, 500)) {
+    } else if (KeyDown[ActionFire] && TGame::Elapsed(LastShotTime, 500)) {
         LastShotTime = ElapsedMs;
         Game->AddBullet(this);
         TGame::PlaySound(SndShot1);
@@ -54,13 +54,13 @@ void TShipObj::Update() {
 
     // The bound is tested before the move, so the centre may pass it by one frame's movement;
     // the next frame with the key held puts it back on the bound.
-    if (KeyDown[VK_LEFT]) {
+    if (KeyDown[ActionLeft]) {
         if (Width >= X)
             X = Width;
         else
             X = X - 300 * DeltaTime;
     }
-    if (KeyDown[VK_RIGHT]) {
+    if (KeyDown[ActionRight]) {
         if (ScreenWidth - Width > X)
             X = X + 300 * DeltaTime;
         else

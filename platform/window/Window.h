@@ -72,6 +72,10 @@ public:
     // on that display. A refusal is reported on stderr and leaves the window as it was.
     void SetFullscreen(bool on);
 
+    // Whether a player can choose the window's size here (a browser's canvas has the page's).
+    static bool SizesOffered();
+    // The usable size of the primary display; 0 x 0 when it cannot be told.
+    static void DisplaySize(int& width, int& height);
     // The screen position that centres a client area of the given size on a display (integer
     // halves, as the window system computes them). Either result may be negative.
     static void CentredPosition(int width, int height, int& left, int& top, int display = 0);
