@@ -2,7 +2,8 @@
 //
 //   replay_info FILE    the build that recorded it, its game-logic version, the clock, how many
 //                       frames, messages and checkpoints, and whether it is complete or where it
-//                       was cut short. Exit status 1, with the reason, when it cannot be read.
+//                       was cut short, and how often each of the game's actions was pressed.
+//                       Exit status 1, with the reason, when it cannot be read.
 //   replay_info --clock one reading of the clock the game records (counts, counts per second), so
 //                       a script can say how far a recording got compared with "now"
 #include <cinttypes>
@@ -11,6 +12,7 @@
 #include <exception>
 
 #include "game/GameLogicVersion.h"
+#include "platform/window/InputBindings.h"
 #include "platform/window/JournalReader.h"
 #include "platform/window/PerfCounter.h"
 
@@ -29,10 +31,15 @@ int main(int argc, char** argv) {
         const InputJournal journal = JournalReader::Read(argv[1], GameLogicVersion);
         int64_t first = 0, last = 0;
         uint64_t readings = 0, messages = 0;
+        uint64_t presses[ActionCount] = {};
         for (InputJournal::Cursor cursor(journal); !cursor.AtEnd(); cursor.Advance()) {
             const InputJournal::Entry& entry = cursor.Peek();
             if (!entry.isCounter) {
                 ++messages;
+                const WindowMessage& m = entry.message;
+                const bool repeat = (m.lParam >> 30) & 1;
+                for (int a = 0; a < ActionCount; ++a)
+                    presses[a] += m.message == WM_KEYDOWN && !repeat && m.wParam == ActionCode(Action(a));
                 continue;
             }
             if (readings++ == 0) first = entry.counter;
@@ -47,6 +54,10 @@ int main(int argc, char** argv) {
         std::printf("clock readings: %" PRIu64 "\n", readings);
         std::printf("messages: %" PRIu64 "\n", messages);
         std::printf("checkpoints: %zu\n", journal.checkpoints.size());
+        for (int a = 0; a < ActionCount; ++a) {
+            const std::string_view name = ActionName(Action(a));
+            std::printf("%.*s presses: %" PRIu64 "\n", static_cast<int>(name.size()), name.data(), presses[a]);
+        }
         std::printf("state: %s\n", journal.cutShort.empty() ? "complete" : journal.cutShort.c_str());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "replay_info: %s\n", error.what());
