@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/MainProgram.h"
+#include "app/OptionsScreen.h"
 #include "app/Settings.h"
 #include "game/Assets.h"
 #include "game/Game.h"
@@ -257,6 +258,86 @@ TEST_F(PadGame, FromTheTitleToGameOverAndTheSameInTheReplay) {
     EXPECT_EQ(replayed.gameOver, live.gameOver);
     EXPECT_EQ(replayed.score, live.score);
     EXPECT_EQ(replayed.title, live.title);
+}
+
+// The pad alone on the options: A leaves the logo, Y opens the options on the title, the stick
+// and the d-pad go up (wrapping to the last rows), A switches the frame rate on, B goes back, and
+// Back quits. Each step waits for the one before it to show.
+struct OptionsScript {
+    std::unique_ptr<VirtualPad> pad;
+    int frame = 0, step = 0, stepStart = 0;
+    bool opened = false, changed = false, closed = false;
+} P;
+
+void PadOptionsFrame() {
+    AppProcess();
+    PerfCounter::Advance(FrameMs);
+    ++P.frame;
+    if (P.frame >= 600) App->Close();
+    const auto tap = [](SDL_GameControllerButton button) {
+        const int at = P.frame - P.stepStart;
+        if (at == 2) P.pad->Button(button, true);
+        if (at == 3) P.pad->Button(button, false);
+        return at > 6;
+    };
+    const auto next = [] {
+        ++P.step;
+        P.stepStart = P.frame;
+    };
+    switch (P.step) {
+        case 0:
+            if (P.frame == 3) P.pad = std::make_unique<VirtualPad>();
+            if (P.frame > 6 && tap(SDL_CONTROLLER_BUTTON_A) && Game->State == gsMenu) next();
+            break;
+        case 1:
+            if (tap(SDL_CONTROLLER_BUTTON_Y) && Options.IsOpen()) {
+                P.opened = true;
+                next();
+            }
+            break;
+        case 2: {  // the stick up, once
+            const int at = P.frame - P.stepStart;
+            if (at == 2) P.pad->StickY(-30000);
+            if (at == 3) P.pad->StickY(0);
+            if (at > 6) next();
+            break;
+        }
+        case 3:
+            if (tap(SDL_CONTROLLER_BUTTON_DPAD_UP)) next();
+            break;
+        case 4:
+            if (tap(SDL_CONTROLLER_BUTTON_A)) {
+                P.changed = Options.Selected() == OptionsMenu::Row::ShowFps && ShowFPS;
+                next();
+            }
+            break;
+        case 5:
+            if (tap(SDL_CONTROLLER_BUTTON_B)) {
+                P.closed = !Options.IsOpen() && Game->State == gsMenu;
+                next();
+            }
+            break;
+        default:
+            tap(SDL_CONTROLLER_BUTTON_BACK);  // on the title: the program closes
+            break;
+    }
+}
+
+TEST_F(PadGame, ThePadAloneOpensTheOptionsChangesARowAndLeaves) {
+    ShowFPS = false;
+    P = OptionsScript{};
+    ResetKeys();
+    PerfCounter::SetManual(1000, 0);
+    TTirraApp app(AppCreate, PadOptionsFrame, AppDestroy);
+    App = &app;
+    app.Run(640, 480);
+    App = nullptr;
+    EXPECT_TRUE(P.opened) << "Y opens the options on the title";
+    EXPECT_TRUE(P.changed) << "up twice wraps to the frame rate; A switches it";
+    EXPECT_TRUE(P.closed) << "B leaves the options for the title";
+    EXPECT_LT(P.frame, 600) << "Back on the title quits";
+    P = OptionsScript{};
+    ShowFPS = false;
 }
 
 }  // namespace
