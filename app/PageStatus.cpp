@@ -5,6 +5,7 @@
 
 #include "app/AttractMode.h"
 #include "app/MainProgram.h"
+#include "app/OptionsScreen.h"
 #include "game/Assets.h"
 #include "game/Game.h"
 #include "platform/window/FrameLoop.h"
@@ -15,6 +16,7 @@ namespace {
 const char* ScreenName() {
     if (!Game) return App ? "starting" : "ended";  // the application object goes at the end
     if (DemoPlaying()) return "demo";
+    if (Options.IsOpen()) return "options";
     switch (Game->State) {
         case gsLogo1:
         case gsLogo2:

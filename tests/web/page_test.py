@@ -5,6 +5,8 @@ protocol, the page served from 127.0.0.1:
     browser lets the sound start at once), and is hidden after it;
   * the title screen shows its red heading (counted on a screenshot of the canvas, as
     tests/e2e/attract.sh counts it on the desktop);
+  * O on the title opens the options (screen "options"); the music volume turned down a step
+    there is in the save folder's config.ini at once; Escape goes back to the title;
   * Space starts a game; holding Space (fire) while moving raises wendry_status's score and
     changes the picture; Escape pauses (screen "paused", another picture); Escape again returns
     to the title, and there ends the game as it quits on the desktop (body data-state "ended",
@@ -26,6 +28,7 @@ ImageMagick (convert, compare).
 """
 import argparse
 import os
+import re
 import shutil
 import signal
 import sys
@@ -131,6 +134,26 @@ class PageTest:
         check(red >= HEADING_PIXELS, f"the title shows {red} pixels of its red heading "
                                      f"(at least {HEADING_PIXELS} expected)")
         self.say(f"title: {red} pixels of the red heading")
+        self.no_new_errors()
+
+        # ---- the options: a change is kept at once -----------------------------------------
+        self.step = "options"
+        press(b, "o")
+        wait_status(b, lambda s: s["screen"] == "options", 10, "the options after O on the title")
+        options = self.shot("options")
+        check(differing_pixels(title, options) > 5000, "the options look like the title")
+        # Video without a window size in a browser: fullscreen, vsync, post effects, reduce
+        # flashing; then sound effects, their volume, music, the music volume.
+        for key in ["down"] * 7 + ["left"]:
+            press(b, key)
+            b.pump(0.15)
+        b.pump(0.5)
+        config = bytes(read_save(b, "config.ini") or []).decode("utf-8", "replace")
+        check(re.search(r"^\[music\][^\[]*^volume=0\.9", config, re.M | re.S),
+              f"the music volume step is not in config.ini:\n{config}")
+        press(b, "escape")
+        wait_status(b, lambda s: s["screen"] == "title", 10, "the title after Escape in the options")
+        self.say("options: opened by O, music volume 0.9 kept in config.ini, left by Escape")
         self.no_new_errors()
 
         # ---- a game: fire and move, the score rises ----------------------------------------

@@ -16,6 +16,9 @@ KEYS = {
     "left": ("ArrowLeft", "ArrowLeft", 37, None),
     "right": ("ArrowRight", "ArrowRight", 39, None),
     "shift": ("Shift", "ShiftLeft", 16, None),
+    "up": ("ArrowUp", "ArrowUp", 38, None),
+    "down": ("ArrowDown", "ArrowDown", 40, None),
+    "o": ("o", "KeyO", 79, "o"),
 }
 
 # The heading "We are the wendrians" (#FF0000) on the 1024 x 768 picture, and how many of its
