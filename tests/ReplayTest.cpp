@@ -31,6 +31,7 @@
 #include "platform/base/FileStream.h"
 #include "platform/base/Random.h"
 #include "platform/base/SaveFolderLock.h"
+#include "platform/window/InputBindings.h"
 #include "platform/window/JournalFormat.h"
 #include "platform/window/JournalReader.h"
 #include "platform/window/JournalWriter.h"
@@ -68,6 +69,8 @@ SDL_Event Key(uint32_t type, SDL_Keycode key) {
     e.type = type;
     e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.sym = key;
+    // Bindings go by the physical key: what a US keyboard has under this key's name.
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
     return e;
 }
 
@@ -279,6 +282,66 @@ TEST_F(Replay, TheWholeProgramShowsTheSamePictures) {
         {33, Key(SDL_KEYUP, SDLK_ESCAPE)},  {35, Key(SDL_KEYUP, SDLK_ESCAPE)}, {37, Key(SDL_KEYUP, SDLK_ESCAPE)},
     };
     RecordAndReplay(script, true, 39);
+}
+
+// Recordings hold the game's actions, not the keys behind them: the scripted game played with
+// other keys bound (A and D to move, Left Ctrl to fire) goes exactly as with the defaults, frame
+// for frame and checkpoint for checkpoint, and each recording replays under the other bindings.
+TEST_F(Replay, TheSameGameUnderOtherBindingsHasTheSameDigests) {
+    WriteScore(dir_.File("score.wdr"), 150);
+    ScriptedRun asShipped;
+    asShipped.script = GameScript();
+    asShipped.draw = false;
+    Play(asShipped, nullptr);
+    const std::string shippedFile = dir_.File("defaults.wdj");
+    std::filesystem::rename(dir_.File(LastJournalName), shippedFile);
+
+    ScriptedRun rebound;
+    rebound.draw = false;
+    for (Typed typed : GameScript()) {
+        // The space bar starts the game on the title either way (it is the menus' Accept); in
+        // play the Fire key takes its place.
+        SDL_Keycode& key = typed.event.key.keysym.sym;
+        if (typed.event.type == SDL_KEYDOWN || typed.event.type == SDL_KEYUP) {
+            if (key == SDLK_LEFT) key = SDLK_a;
+            if (key == SDLK_RIGHT) key = SDLK_d;
+            if (key == SDLK_SPACE && typed.frame >= 40) key = SDLK_LCTRL;
+            typed.event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        }
+        rebound.script.push_back(typed);
+    }
+    CurrentBindings.BindKey(Action::Left, SDL_SCANCODE_A);
+    CurrentBindings.BindKey(Action::Right, SDL_SCANCODE_D);
+    CurrentBindings.BindKey(Action::Fire, SDL_SCANCODE_LCTRL);
+    Play(rebound, nullptr);
+    const std::string reboundFile = dir_.File(LastJournalName);
+
+    ASSERT_EQ(rebound.frame, asShipped.frame);
+    ASSERT_EQ(rebound.world.size(), asShipped.world.size());
+    for (size_t i = 0; i < asShipped.world.size(); ++i)
+        ASSERT_EQ(rebound.world[i], asShipped.world[i]) << "the world differs first at frame " << i;
+    EXPECT_GT(asShipped.bestScore, 150u) << "the script should shoot aliens";
+    const auto checkpoints = [](const std::string& file) {
+        std::vector<uint64_t> digests;
+        for (const auto& c : JournalReader::Read(file, GameLogicVersion).checkpoints.Decoded()) digests.push_back(c.digest);
+        return digests;
+    };
+    EXPECT_EQ(checkpoints(reboundFile), checkpoints(shippedFile));
+
+    // Each plays back under the bindings it was not made with.
+    ScriptedRun replayRebound;
+    replayRebound.recording = false;
+    replayRebound.draw = false;
+    CurrentBindings = InputBindings::Defaults();
+    Play(replayRebound, reboundFile.c_str());
+    EXPECT_EQ(replayRebound.world, asShipped.world);
+    ScriptedRun replayShipped;
+    replayShipped.recording = false;
+    replayShipped.draw = false;
+    CurrentBindings.BindKey(Action::Fire, SDL_SCANCODE_LCTRL);
+    Play(replayShipped, shippedFile.c_str());
+    CurrentBindings = InputBindings::Defaults();
+    EXPECT_EQ(replayShipped.world, asShipped.world);
 }
 
 // The recording of the last real game survives starts that fail before their first frame, and
