@@ -58,6 +58,7 @@ void Type(uint32_t type, SDL_Keycode key) {
     e.type = type;
     e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.sym = key;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);  // bindings go by the physical key
     SDL_PushEvent(&e);
 }
 

@@ -60,6 +60,7 @@ protected:
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
         e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
         e.key.keysym.sym = key;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(key);  // bindings go by the physical key
         SDL_PushEvent(&e);
     }
     struct Step {
