@@ -36,6 +36,7 @@
 #include "platform/base/Random.h"
 #include "platform/window/JournalReader.h"
 #include "platform/window/PerfCounter.h"
+#include "tests/support/KeyEvents.h"
 #include "tests/support/LogicRun.h"
 #include "tests/support/ScopedGameFiles.h"
 #include "tests/support/TempDir.h"
@@ -58,6 +59,7 @@ void Type(uint32_t type, SDL_Keycode key) {
     e.type = type;
     e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.sym = key;
+    e.key.keysym.scancode = test::UsScancode(key);
     SDL_PushEvent(&e);
 }
 

@@ -36,6 +36,7 @@
 #include "platform/window/JournalWriter.h"
 #include "platform/window/PerfCounter.h"
 #include "tests/support/JournalBlocks.h"
+#include "tests/support/KeyEvents.h"
 #include "tests/support/LogicRun.h"
 #include "tests/support/ScopedDeviceOptions.h"
 #include "tests/support/ScopedGameFiles.h"
@@ -68,6 +69,7 @@ SDL_Event Key(uint32_t type, SDL_Keycode key) {
     e.type = type;
     e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.sym = key;
+    e.key.keysym.scancode = test::UsScancode(key);
     return e;
 }
 

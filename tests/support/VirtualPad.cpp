@@ -18,6 +18,10 @@ void VirtualPad::StickX(int value) {
     if (joystick_) SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(value));
 }
 
+void VirtualPad::StickY(int value) {
+    if (joystick_) SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(value));
+}
+
 void VirtualPad::Unplug() {
     if (!joystick_) return;
     // Device indices shift as pads come and go: find this one by its instance id.
