@@ -297,7 +297,9 @@ TEST_F(Attract, FastForwardPlaysADemoFourTimesAsFast) {
             if (d == 80) hold(false);
             if (d == 140) at140 = ElapsedMs;
             if (d == 141) s.pad->Button(SDL_CONTROLLER_BUTTON_B, true);
-            if (d == 143) s.pad->Button(SDL_CONTROLLER_BUTTON_B, false);
+            // Let go on the title (the demo's frame count stops there): B is the pad's Escape,
+            // and held it would hold back the keyboard's Escape below.
+            if (s.FramesSinceDemoEnd() == 2 && !s.demo) s.pad->Button(SDL_CONTROLLER_BUTTON_B, false);
             if (!s.demoEnds.empty() && s.FramesSinceDemoEnd() == 10) Type(SDL_KEYUP, SDLK_ESCAPE);
         };
         Play(run, false);

@@ -74,6 +74,7 @@ bool InputBindings::ReservedButton(int32_t button) {
     return button == SDL_CONTROLLER_BUTTON_B || button == SDL_CONTROLLER_BUTTON_BACK;
 }
 
+// SDL calls the second Return of some keyboards "Return" as well: bound by name it is the first.
 std::string_view InputBindings::KeyName(int32_t scancode) {
     if (!ValidKey(scancode)) return {};
     const char* name = SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode));
