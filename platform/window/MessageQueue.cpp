@@ -53,7 +53,7 @@ int MessageQueue::TranslateKey(const SDL_Event& event, uint8_t action, WindowMes
     // A key KeyMap has no code for gives only its action: it can be bound in the settings
     // file, but the options screen never sees it pressed.
     if (vk != 0) {
-        // Windows reports these as system keys; the window procedure does not record them.
+        // Windows reports these as system keys; they stay out of the key tables.
         if (alt || vk == VK_F10 || vk == VK_MENU) {
             out[n++] = {down ? WM_SYSKEYDOWN : WM_SYSKEYUP, vk, id | (alt ? KeyParam::AltDownBit : 0) | repeat};
             if (down && alt && vk == VK_F4) out[n++] = {WM_CLOSE, 0, 0};
