@@ -5,6 +5,7 @@
 #include "app/RunClock.h"
 #include "app/TirraApp.h"
 #include "game/Settings.h"
+#include "platform/window/MessageQueue.h"
 
 namespace wendry {
 
@@ -13,9 +14,17 @@ TProcessCallback OnProcess = nullptr;
 TDestroyCallback OnDestroy = nullptr;
 
 namespace {
-// lParam bits of key messages: Alt was down; the key was already down (auto-repeat).
-constexpr int64_t AltDownBit = int64_t(1) << 29;
-constexpr int64_t RepeatBit = int64_t(1) << 30;
+constexpr int64_t AltDownBit = KeyParam::AltDownBit;
+constexpr int64_t RepeatBit = KeyParam::RepeatBit;
+
+// The physical key or button behind a press, for the options screen to bind. Only a key's
+// own-meaning message carries the id (the action message beside it does not), so each press
+// counts once; repeats are no new press.
+void NotePress(KeyTables& keys, int64_t lParam, bool altHeld) {
+    if (!KeyParam::HasId(lParam) || (lParam & RepeatBit)) return;
+    keys.lastPress = {KeyParam::Id(lParam), KeyParam::FromPad(lParam), altHeld};
+    ++keys.presses;
+}
 }  // namespace
 
 void ResetFrameLoop() {
@@ -66,6 +75,7 @@ intptr_t WndProc(HWND Wnd, uint32_t Message, uint64_t wParam, int64_t lParam) {
             return 0;
         case WM_KEYDOWN:
             keys.down[wParam & 0xFF] = 1;
+            NotePress(keys, lParam, false);
             if ((wParam & 0xFF) == VK_F11 && !(lParam & RepeatBit)) ToggleFullscreen(Wnd);
             return 0;
         case WM_KEYUP:
@@ -85,6 +95,8 @@ intptr_t WndProc(HWND Wnd, uint32_t Message, uint64_t wParam, int64_t lParam) {
         case WM_SYSKEYDOWN:
             // Alt+Enter switches fullscreen, as Windows games do. System keys never reach the key
             // tables; they are recorded all the same, so that a replay sees the recorded switch.
+            // Their presses are noted: an Alt key can be bound, and Alt+Enter is told apart.
+            NotePress(keys, lParam, (lParam & AltDownBit) != 0);
             if ((wParam & 0xFF) == VK_RETURN && (lParam & AltDownBit) && !(lParam & RepeatBit)) ToggleFullscreen(Wnd);
             return 0;
         default:

@@ -10,10 +10,12 @@
 
 #include "app/TirraApp.h"
 #include "game/Settings.h"
+#include "platform/window/InputBindings.h"
 #include "platform/window/JournalReader.h"
 #include "platform/window/JournalWriter.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/PerfCounter.h"
+#include "tests/support/KeyEvents.h"
 
 namespace wendry {
 namespace {
@@ -153,16 +155,7 @@ TEST(Keys, TablesFollowTheMessages) {
     EXPECT_EQ(MouseButtons[1], 1);
 }
 
-SDL_Event KeyEvent(uint32_t type, SDL_Keycode key, uint16_t mod = KMOD_NONE, uint8_t repeat = 0) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.repeat = repeat;
-    e.key.keysym.sym = key;
-    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);  // bindings go by the physical key
-    e.key.keysym.mod = mod;
-    return e;
-}
+using test::KeyEvent;
 
 SDL_Event WindowEvent(uint8_t event) {
     SDL_Event e{};
@@ -184,28 +177,46 @@ TEST(Translation, SdlEventsBecomeWindowMessages) {
     left.button.button = SDL_BUTTON_LEFT;
     SDL_Event quit{};
     quit.type = SDL_QUIT;
+    // Under the default bindings: a key's own meaning carries its scancode; a bound key's action
+    // follows without one.
+    auto id = [](SDL_Scancode scancode) { return KeyParam::Key(scancode); };
+    const int64_t alt = KeyParam::AltDownBit, repeat = KeyParam::RepeatBit;
     const Case cases[] = {
-        {"space", KeyEvent(SDL_KEYDOWN, SDLK_SPACE), {{WM_KEYDOWN, 0x20, 0}}},
-        {"left up", KeyEvent(SDL_KEYUP, SDLK_LEFT), {{WM_KEYUP, 0x25, 0}}},
-        {"right", KeyEvent(SDL_KEYDOWN, SDLK_RIGHT), {{WM_KEYDOWN, 0x27, 0}}},
-        {"escape", KeyEvent(SDL_KEYUP, SDLK_ESCAPE), {{WM_KEYUP, 0x1B, 0}}},
-        {"F1", KeyEvent(SDL_KEYUP, SDLK_F1), {{WM_KEYUP, 0x70, 0}}},
-        {"F9", KeyEvent(SDL_KEYUP, SDLK_F9), {{WM_KEYUP, 0x78, 0}}},
-        {"letter", KeyEvent(SDL_KEYDOWN, SDLK_q), {{WM_KEYDOWN, 'Q', 0}}},
-        {"digit", KeyEvent(SDL_KEYDOWN, SDLK_7), {{WM_KEYDOWN, '7', 0}}},
-        {"shift with ctrl held", KeyEvent(SDL_KEYDOWN, SDLK_RSHIFT, KMOD_CTRL), {{WM_KEYDOWN, 0x10, 0}}},
-        {"F10 is a system key", KeyEvent(SDL_KEYUP, SDLK_F10), {{WM_SYSKEYUP, 0x79, 0}}},
-        {"Alt itself", KeyEvent(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT), {{WM_SYSKEYDOWN, 0x12, int64_t(1) << 29}}},
-        {"Alt+space", KeyEvent(SDL_KEYDOWN, SDLK_SPACE, KMOD_RALT), {{WM_SYSKEYDOWN, 0x20, int64_t(1) << 29}}},
+        {"space", KeyEvent(SDL_KEYDOWN, SDLK_SPACE),
+         {{WM_KEYDOWN, MenuAccept, id(SDL_SCANCODE_SPACE)}, {WM_KEYDOWN, ActionFire, 0}}},
+        {"left up", KeyEvent(SDL_KEYUP, SDLK_LEFT), {{WM_KEYUP, MenuLeft, id(SDL_SCANCODE_LEFT)}, {WM_KEYUP, ActionLeft, 0}}},
+        {"right", KeyEvent(SDL_KEYDOWN, SDLK_RIGHT),
+         {{WM_KEYDOWN, MenuRight, id(SDL_SCANCODE_RIGHT)}, {WM_KEYDOWN, ActionRight, 0}}},
+        {"up", KeyEvent(SDL_KEYDOWN, SDLK_UP), {{WM_KEYDOWN, MenuUp, id(SDL_SCANCODE_UP)}}},
+        {"down", KeyEvent(SDL_KEYUP, SDLK_DOWN), {{WM_KEYUP, MenuDown, id(SDL_SCANCODE_DOWN)}}},
+        {"Enter", KeyEvent(SDL_KEYDOWN, SDLK_RETURN), {{WM_KEYDOWN, MenuAccept, id(SDL_SCANCODE_RETURN)}}},
+        {"keypad Enter", KeyEvent(SDL_KEYDOWN, SDLK_KP_ENTER), {{WM_KEYDOWN, MenuAccept, id(SDL_SCANCODE_KP_ENTER)}}},
+        {"O", KeyEvent(SDL_KEYDOWN, SDLK_o), {{WM_KEYDOWN, MenuOptions, id(SDL_SCANCODE_O)}}},
+        {"P: its letter, and pause", KeyEvent(SDL_KEYDOWN, SDLK_p),
+         {{WM_KEYDOWN, 'P', id(SDL_SCANCODE_P)}, {WM_KEYDOWN, ActionPause, 0}}},
+        {"escape", KeyEvent(SDL_KEYUP, SDLK_ESCAPE), {{WM_KEYUP, 0x1B, id(SDL_SCANCODE_ESCAPE)}}},
+        {"F1", KeyEvent(SDL_KEYUP, SDLK_F1), {{WM_KEYUP, 0x70, id(SDL_SCANCODE_F1)}}},
+        {"F9", KeyEvent(SDL_KEYUP, SDLK_F9), {{WM_KEYUP, 0x78, id(SDL_SCANCODE_F9)}}},
+        {"Tab", KeyEvent(SDL_KEYDOWN, SDLK_TAB), {{WM_KEYDOWN, 0x09, id(SDL_SCANCODE_TAB)}}},
+        {"letter", KeyEvent(SDL_KEYDOWN, SDLK_q), {{WM_KEYDOWN, 'Q', id(SDL_SCANCODE_Q)}}},
+        {"digit", KeyEvent(SDL_KEYDOWN, SDLK_7), {{WM_KEYDOWN, '7', id(SDL_SCANCODE_7)}}},
+        {"shift with ctrl held", KeyEvent(SDL_KEYDOWN, SDLK_RSHIFT, KMOD_CTRL), {{WM_KEYDOWN, 0x10, id(SDL_SCANCODE_RSHIFT)}}},
+        {"a key without its place: no id", KeyEvent(SDL_KEYDOWN, SDLK_q, SDL_SCANCODE_UNKNOWN), {{WM_KEYDOWN, 'Q', 0}}},
+        {"F10 is a system key", KeyEvent(SDL_KEYUP, SDLK_F10), {{WM_SYSKEYUP, 0x79, id(SDL_SCANCODE_F10)}}},
+        {"Alt itself", KeyEvent(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT), {{WM_SYSKEYDOWN, 0x12, id(SDL_SCANCODE_LALT) | alt}}},
+        {"Alt+space: Windows' code, and still fire", KeyEvent(SDL_KEYDOWN, SDLK_SPACE, KMOD_RALT),
+         {{WM_SYSKEYDOWN, 0x20, id(SDL_SCANCODE_SPACE) | alt}, {WM_KEYDOWN, ActionFire, 0}}},
         {"Alt+F4 closes", KeyEvent(SDL_KEYDOWN, SDLK_F4, KMOD_LALT),
-         {{WM_SYSKEYDOWN, 0x73, int64_t(1) << 29}, {WM_CLOSE, 0, 0}}},
-        {"F4 alone", KeyEvent(SDL_KEYDOWN, SDLK_F4), {{WM_KEYDOWN, 0x73, 0}}},
-        {"auto-repeat", KeyEvent(SDL_KEYDOWN, SDLK_LEFT, KMOD_NONE, 1), {{WM_KEYDOWN, 0x25, int64_t(1) << 30}}},
-        {"F11", KeyEvent(SDL_KEYDOWN, SDLK_F11), {{WM_KEYDOWN, 0x7A, 0}}},
-        {"Alt+Enter", KeyEvent(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT), {{WM_SYSKEYDOWN, 0x0D, int64_t(1) << 29}}},
+         {{WM_SYSKEYDOWN, 0x73, id(SDL_SCANCODE_F4) | alt}, {WM_CLOSE, 0, 0}}},
+        {"F4 alone", KeyEvent(SDL_KEYDOWN, SDLK_F4), {{WM_KEYDOWN, 0x73, id(SDL_SCANCODE_F4)}}},
+        {"auto-repeat", KeyEvent(SDL_KEYDOWN, SDLK_LEFT, KMOD_NONE, 1),
+         {{WM_KEYDOWN, MenuLeft, id(SDL_SCANCODE_LEFT) | repeat}, {WM_KEYDOWN, ActionLeft, repeat}}},
+        {"F11", KeyEvent(SDL_KEYDOWN, SDLK_F11), {{WM_KEYDOWN, 0x7A, id(SDL_SCANCODE_F11)}}},
+        {"Alt+Enter", KeyEvent(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT), {{WM_SYSKEYDOWN, 0x0D, id(SDL_SCANCODE_RETURN) | alt}}},
         {"Alt+Enter held", KeyEvent(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT, 1),
-         {{WM_SYSKEYDOWN, 0x0D, (int64_t(1) << 29) | (int64_t(1) << 30)}}},
-        {"Alt+Enter let go", KeyEvent(SDL_KEYUP, SDLK_RETURN, KMOD_LALT, 1), {{WM_SYSKEYUP, 0x0D, int64_t(1) << 29}}},
+         {{WM_SYSKEYDOWN, 0x0D, id(SDL_SCANCODE_RETURN) | alt | repeat}}},
+        {"Alt+Enter let go", KeyEvent(SDL_KEYUP, SDLK_RETURN, KMOD_LALT, 1),
+         {{WM_SYSKEYUP, 0x0D, id(SDL_SCANCODE_RETURN) | alt}}},
         {"unmapped key", KeyEvent(SDL_KEYDOWN, SDLK_AUDIOPLAY), {}},
         {"close box", WindowEvent(SDL_WINDOWEVENT_CLOSE), {{WM_CLOSE, 0, 0}}},
         {"quit (signals)", quit, {{WM_CLOSE, 0, 0}}},
@@ -218,8 +229,8 @@ TEST(Translation, SdlEventsBecomeWindowMessages) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WindowMessage out[2];
-        const int n = MessageQueue::Translate(c.event, out);
+        WindowMessage out[MessageQueue::MaxTranslated];
+        const int n = MessageQueue::Translate(c.event, InputBindings::Defaults(), out);
         ASSERT_EQ(n, static_cast<int>(c.messages.size()));
         for (int i = 0; i < n; ++i) {
             EXPECT_EQ(out[i].message, c.messages[i].message);

@@ -36,6 +36,7 @@
 #include "platform/base/Random.h"
 #include "platform/window/JournalReader.h"
 #include "platform/window/PerfCounter.h"
+#include "tests/support/KeyEvents.h"
 #include "tests/support/LogicRun.h"
 #include "tests/support/ScopedGameFiles.h"
 #include "tests/support/TempDir.h"
@@ -58,7 +59,7 @@ void Type(uint32_t type, SDL_Keycode key) {
     e.type = type;
     e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.sym = key;
-    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);  // bindings go by the physical key
+    e.key.keysym.scancode = test::UsScancode(key);
     SDL_PushEvent(&e);
 }
 
@@ -296,7 +297,9 @@ TEST_F(Attract, FastForwardPlaysADemoFourTimesAsFast) {
             if (d == 80) hold(false);
             if (d == 140) at140 = ElapsedMs;
             if (d == 141) s.pad->Button(SDL_CONTROLLER_BUTTON_B, true);
-            if (d == 143) s.pad->Button(SDL_CONTROLLER_BUTTON_B, false);
+            // Let go on the title (the demo's frame count stops there): B is the pad's Escape,
+            // and held it would hold back the keyboard's Escape below.
+            if (s.FramesSinceDemoEnd() == 2 && !s.demo) s.pad->Button(SDL_CONTROLLER_BUTTON_B, false);
             if (!s.demoEnds.empty() && s.FramesSinceDemoEnd() == 10) Type(SDL_KEYUP, SDLK_ESCAPE);
         };
         Play(run, false);

@@ -37,6 +37,7 @@
 #include "platform/window/JournalWriter.h"
 #include "platform/window/PerfCounter.h"
 #include "tests/support/JournalBlocks.h"
+#include "tests/support/KeyEvents.h"
 #include "tests/support/LogicRun.h"
 #include "tests/support/ScopedDeviceOptions.h"
 #include "tests/support/ScopedGameFiles.h"
@@ -69,8 +70,7 @@ SDL_Event Key(uint32_t type, SDL_Keycode key) {
     e.type = type;
     e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.sym = key;
-    // Bindings go by the physical key: what a US keyboard has under this key's name.
-    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    e.key.keysym.scancode = test::UsScancode(key);
     return e;
 }
 
@@ -306,7 +306,7 @@ TEST_F(Replay, TheSameGameUnderOtherBindingsHasTheSameDigests) {
             if (key == SDLK_LEFT) key = SDLK_a;
             if (key == SDLK_RIGHT) key = SDLK_d;
             if (key == SDLK_SPACE && typed.frame >= 40) key = SDLK_LCTRL;
-            typed.event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+            typed.event.key.keysym.scancode = test::UsScancode(key);
         }
         rebound.script.push_back(typed);
     }

@@ -6,13 +6,32 @@
 
 #include <cstdio>
 
-#include "platform/window/FrameState.h"
+#include <optional>
+
+#include "platform/window/InputBindings.h"
+#include "platform/window/KeyCodes.h"
 #include "platform/window/KeyHolders.h"
 
 namespace wendry {
 namespace {
 
-static_assert(1 + Gamepads::MaxPads * 9 <= 64, "every pad input needs its own holder bit");
+static_assert(SDL_CONTROLLER_BUTTON_MAX <= Gamepads::ButtonCount, "an input for every button SDL has");
+
+uint8_t ButtonMeaning(int button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return MenuUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return MenuDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return MenuLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return MenuRight;
+        case SDL_CONTROLLER_BUTTON_A: return MenuAccept;
+        case SDL_CONTROLLER_BUTTON_B:
+        case SDL_CONTROLLER_BUTTON_BACK: return VK_ESCAPE;
+        case SDL_CONTROLLER_BUTTON_START: return VK_GAMEPAD_MENU;
+        case SDL_CONTROLLER_BUTTON_Y: return MenuOptions;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return VK_GAMEPAD_RIGHT_SHOULDER;
+        default: return VK_GAMEPAD_B;
+    }
+}
 
 }  // namespace
 
@@ -48,21 +67,35 @@ Gamepads::Pad* Gamepads::Find(int32_t id) {
     return nullptr;
 }
 
-uint64_t Gamepads::Holder(const Pad& pad, Input input) const {
+uint64_t Gamepads::Holder(const Pad& pad, int input) const {
     const int slot = static_cast<int>(&pad - pads_);
     return KeyHolders::Keyboard << (1 + slot * InputCount + input);
 }
 
-void Gamepads::Set(Pad& pad, Input input, bool down, KeyChange (&out)[MaxChanges], int& n) {
-    static constexpr uint8_t Keys[InputCount] = {VK_SPACE, VK_ESCAPE, VK_GAMEPAD_MENU,           VK_LEFT,     VK_RIGHT,
-                                                 VK_LEFT,  VK_RIGHT,  VK_GAMEPAD_RIGHT_SHOULDER, VK_GAMEPAD_B};
-    const uint16_t bit = uint16_t(1u << input);
-    if (((pad.held & bit) != 0) == down || n == MaxChanges) return;
-    pad.held = down ? uint16_t(pad.held | bit) : uint16_t(pad.held & ~bit);
-    out[n++] = {Keys[input], down, Holder(pad, input)};
+void Gamepads::Set(Pad& pad, int input, bool down, const InputBindings& bindings, KeyChange (&out)[MaxChanges],
+                   int& n) {
+    const uint32_t bit = 1u << input;
+    if (((pad.held & bit) != 0) == down || n + 2 > MaxChanges) return;
+    pad.held = down ? pad.held | bit : pad.held & ~bit;
+    const uint64_t holder = Holder(pad, input);
+    if (input < ButtonCount) {
+        out[n++] = {ButtonMeaning(input), down, holder, static_cast<int8_t>(input)};
+        if (down) {
+            const std::optional<Action> bound =
+                InputBindings::ReservedButton(input) ? std::nullopt : bindings.ActionOfButton(input);
+            pad.action[input] = bound ? ActionCode(*bound) : 0;
+        }
+    } else {
+        static constexpr uint8_t Meanings[] = {MenuLeft, MenuRight, MenuUp, MenuDown};
+        static constexpr uint8_t Actions[] = {ActionLeft, ActionRight, 0, 0};
+        out[n++] = {Meanings[input - ButtonCount], down, holder};
+        pad.action[input] = Actions[input - ButtonCount];
+    }
+    if (pad.action[input] != 0) out[n++] = {pad.action[input], down, holder};
+    if (!down) pad.action[input] = 0;
 }
 
-int Gamepads::Translate(const SDL_Event& event, KeyChange (&out)[MaxChanges]) {
+int Gamepads::Translate(const SDL_Event& event, const InputBindings& bindings, KeyChange (&out)[MaxChanges]) {
     if (!open_) return 0;
     int n = 0;
     switch (event.type) {
@@ -80,7 +113,9 @@ int Gamepads::Translate(const SDL_Event& event, KeyChange (&out)[MaxChanges]) {
             }
             for (Pad& pad : pads_) {
                 if (pad.controller) continue;
-                pad = Pad{controller, id, 0};
+                pad = Pad{};
+                pad.controller = controller;
+                pad.id = id;
                 return 0;
             }
             std::fprintf(stderr, "More than %d gamepads: the new one is not used\n", MaxPads);
@@ -91,7 +126,7 @@ int Gamepads::Translate(const SDL_Event& event, KeyChange (&out)[MaxChanges]) {
             Pad* pad = Find(event.cdevice.which);
             if (!pad) return 0;
             // Whatever it held goes up with it: no key stays stuck down.
-            for (int input = 0; input < InputCount; ++input) Set(*pad, Input(input), false, out, n);
+            for (int input = 0; input < InputCount; ++input) Set(*pad, input, false, bindings, out, n);
             SDL_GameControllerClose(pad->controller);
             *pad = Pad{};
             return n;
@@ -101,29 +136,24 @@ int Gamepads::Translate(const SDL_Event& event, KeyChange (&out)[MaxChanges]) {
             Pad* pad = Find(event.cbutton.which);
             if (!pad) return 0;
             const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
-            switch (event.cbutton.button) {
-                case SDL_CONTROLLER_BUTTON_A: Set(*pad, InA, down, out, n); break;
-                case SDL_CONTROLLER_BUTTON_BACK: Set(*pad, InBack, down, out, n); break;
-                case SDL_CONTROLLER_BUTTON_START: Set(*pad, InStart, down, out, n); break;
-                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: Set(*pad, InDpadLeft, down, out, n); break;
-                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: Set(*pad, InDpadRight, down, out, n); break;
-                case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: Set(*pad, InRightShoulder, down, out, n); break;
-                default:
-                    // The other buttons share one input: any of them presses it, any lets it go.
-                    if (event.cbutton.button < SDL_CONTROLLER_BUTTON_MAX) Set(*pad, InOther, down, out, n);
-                    break;
-            }
+            if (event.cbutton.button < SDL_CONTROLLER_BUTTON_MAX) Set(*pad, event.cbutton.button, down, bindings, out, n);
             return n;
         }
         case SDL_CONTROLLERAXISMOTION: {
             Pad* pad = Find(event.caxis.which);
-            if (!pad || event.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX) return 0;
-            const int x = event.caxis.value;
+            if (!pad) return 0;
+            int negative = 0, positive = 0;
+            switch (event.caxis.axis) {
+                case SDL_CONTROLLER_AXIS_LEFTX: negative = InStickLeft, positive = InStickRight; break;
+                case SDL_CONTROLLER_AXIS_LEFTY: negative = InStickUp, positive = InStickDown; break;  // SDL's y grows downwards
+                default: return 0;
+            }
+            const int v = event.caxis.value;
             // Release before press, so a stick flicked across in one event gives up, then down.
-            if (x >= -DeadZone) Set(*pad, InStickLeft, false, out, n);
-            if (x <= DeadZone) Set(*pad, InStickRight, false, out, n);
-            if (x < -DeadZone) Set(*pad, InStickLeft, true, out, n);
-            if (x > DeadZone) Set(*pad, InStickRight, true, out, n);
+            if (v >= -DeadZone) Set(*pad, negative, false, bindings, out, n);
+            if (v <= DeadZone) Set(*pad, positive, false, bindings, out, n);
+            if (v < -DeadZone) Set(*pad, negative, true, bindings, out, n);
+            if (v > DeadZone) Set(*pad, positive, true, bindings, out, n);
             return n;
         }
         default:

@@ -3,18 +3,71 @@
 
 #include <SDL.h>
 
+#include <optional>
+
+#include "platform/window/InputBindings.h"
 #include "platform/window/KeyCodes.h"
 #include "platform/window/KeyMap.h"
 
 namespace wendry {
 namespace {
-// lParam bit 29 of a WM_SYSKEYDOWN: Alt was down (the "context code").
-constexpr int64_t AltDownBit = int64_t(1) << 29;
-// lParam bit 30 of a key message: the key was already down (an auto-repeat).
-constexpr int64_t RepeatBit = int64_t(1) << 30;
+
+static_assert(MessageQueue::KeyCount == SDL_NUM_SCANCODES, "one entry per SDL scancode");
+
+// A key's own meaning in WM_KEYDOWN / WM_KEYUP. The codes of Space and the left and right
+// arrows belong to the bindable actions, so the keys the menus read say so in codes of their own;
+// Enter joins Space, the O key opens the options. The rest keep Windows' code.
+uint8_t KeyMeaning(uint8_t vk) {
+    switch (vk) {
+        case VK_UP: return MenuUp;
+        case VK_DOWN: return MenuDown;
+        case VK_LEFT: return MenuLeft;
+        case VK_RIGHT: return MenuRight;
+        case VK_SPACE:
+        case VK_RETURN: return MenuAccept;
+        case 'O': return MenuOptions;
+        default: return vk;
+    }
+}
+
+// The action code a key stands for. Alt+Enter keeps its fixed meaning (fullscreen) even with
+// Enter bound, and a reserved key written into the bindings by hand never acts.
+uint8_t BoundAction(const InputBindings& bindings, int32_t scancode, bool alt) {
+    if (InputBindings::ReservedKey(scancode, alt)) return 0;
+    const std::optional<Action> action = bindings.ActionOfKey(scancode);
+    return action ? ActionCode(*action) : 0;
+}
+
+bool ValidScancode(int32_t scancode) { return scancode > 0 && scancode < MessageQueue::KeyCount; }
+bool Alt(const SDL_Event& event) { return (event.key.keysym.mod & KMOD_ALT) != 0; }
+
 }  // namespace
 
-int MessageQueue::Translate(const SDL_Event& event, WindowMessage (&out)[2]) {
+int MessageQueue::TranslateKey(const SDL_Event& event, uint8_t action, WindowMessage (&out)[MaxTranslated]) {
+    const uint8_t vk = KeyMap::VirtualKey(event.key.keysym.sym);
+    const bool down = event.type == SDL_KEYDOWN;
+    const bool alt = Alt(event);
+    const int64_t repeat = down && event.key.repeat ? KeyParam::RepeatBit : 0;
+    const int64_t id = KeyParam::Key(event.key.keysym.scancode);
+    int n = 0;
+    // A key KeyMap has no code for gives only its action: it can be bound in the settings
+    // file, but the options screen never sees it pressed.
+    if (vk != 0) {
+        // Windows reports these as system keys; they stay out of the key tables.
+        if (alt || vk == VK_F10 || vk == VK_MENU) {
+            out[n++] = {down ? WM_SYSKEYDOWN : WM_SYSKEYUP, vk, id | (alt ? KeyParam::AltDownBit : 0) | repeat};
+            if (down && alt && vk == VK_F4) out[n++] = {WM_CLOSE, 0, 0};
+        } else {
+            out[n++] = {down ? WM_KEYDOWN : WM_KEYUP, KeyMeaning(vk), id | repeat};
+        }
+    }
+    // No id: the press is counted once, on the key's own message.
+    if (action != 0) out[n++] = {down ? WM_KEYDOWN : WM_KEYUP, action, repeat};
+    return n;
+}
+
+int MessageQueue::Translate(const SDL_Event& event, const InputBindings& bindings,
+                            WindowMessage (&out)[MaxTranslated]) {
     switch (event.type) {
         case SDL_QUIT:
             out[0] = {WM_CLOSE, 0, 0};
@@ -27,24 +80,8 @@ int MessageQueue::Translate(const SDL_Event& event, WindowMessage (&out)[2]) {
                 default: return 0;
             }
         case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            const uint8_t vk = KeyMap::VirtualKey(event.key.keysym.sym);
-            if (vk == 0) return 0;
-            const bool down = event.type == SDL_KEYDOWN;
-            const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
-            const int64_t repeat = down && event.key.repeat ? RepeatBit : 0;
-            // Windows reports these as system keys; the window procedure does not record them.
-            if (alt || vk == VK_F10 || vk == VK_MENU) {
-                out[0] = {down ? WM_SYSKEYDOWN : WM_SYSKEYUP, vk, (alt ? AltDownBit : 0) | repeat};
-                if (down && alt && vk == VK_F4) {
-                    out[1] = {WM_CLOSE, 0, 0};
-                    return 2;
-                }
-                return 1;
-            }
-            out[0] = {down ? WM_KEYDOWN : WM_KEYUP, vk, repeat};
-            return 1;
-        }
+        case SDL_KEYUP:
+            return TranslateKey(event, BoundAction(bindings, event.key.keysym.scancode, Alt(event)), out);
         case SDL_MOUSEMOTION: {
             const uint32_t x = static_cast<uint32_t>(event.motion.x) & 0xFFFF;
             const uint32_t y = static_cast<uint32_t>(event.motion.y) & 0xFFFF;
@@ -62,27 +99,44 @@ int MessageQueue::Translate(const SDL_Event& event, WindowMessage (&out)[2]) {
 }
 
 void MessageQueue::Accept(const SDL_Event& event) {
-    WindowMessage messages[2];
-    const int n = Translate(event, messages);
+    WindowMessage messages[MaxTranslated];
+    int n = 0;
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+        const int32_t scancode = event.key.keysym.scancode;
+        uint8_t action = 0;
+        if (ValidScancode(scancode)) {
+            // The bindings are read on the press alone: the repeats and the release give the
+            // action the press gave.
+            if (event.type == SDL_KEYDOWN && !event.key.repeat)
+                keyAction_[scancode] = BoundAction(CurrentBindings, scancode, Alt(event));
+            action = keyAction_[scancode];
+            if (event.type == SDL_KEYUP) keyAction_[scancode] = 0;
+        }
+        n = TranslateKey(event, action, messages);
+    } else {
+        n = Translate(event, CurrentBindings, messages);
+    }
     for (int i = 0; i < n; ++i) {
         const WindowMessage& m = messages[i];
         const uint8_t key = static_cast<uint8_t>(m.wParam);
         if (m.message == WM_KEYDOWN) holders_.Press(key, KeyHolders::Keyboard);
         // A key let go with Alt held is a system key-up: the tables keep the key down, as they
-        // would on Windows, but the keyboard no longer holds it back from a pad's release.
-        if (m.message == WM_SYSKEYUP) holders_.Release(key, KeyHolders::Keyboard);
+        // would on Windows, but the keyboard no longer holds it back from a pad's release. Its
+        // press held the key's own meaning, which the system key-up does not name.
+        if (m.message == WM_SYSKEYUP) holders_.Release(KeyMeaning(key), KeyHolders::Keyboard);
         if (m.message == WM_KEYUP && !holders_.Release(key, KeyHolders::Keyboard)) continue;
         Post(m);
     }
     Gamepads::KeyChange changes[Gamepads::MaxChanges];
-    const int c = pads_.Translate(event, changes);
+    const int c = pads_.Translate(event, CurrentBindings, changes);
     for (int i = 0; i < c; ++i) {
         const Gamepads::KeyChange& k = changes[i];
+        const int64_t id = k.button >= 0 ? KeyParam::Button(k.button) : 0;
         if (k.down) {
             holders_.Press(k.key, k.holder);
-            Post({WM_KEYDOWN, k.key, 0});
+            Post({WM_KEYDOWN, k.key, id});
         } else if (holders_.Release(k.key, k.holder)) {
-            Post({WM_KEYUP, k.key, 0});
+            Post({WM_KEYUP, k.key, id});
         }
     }
 }
@@ -123,6 +177,7 @@ void MessageQueue::Clear() {
     head_ = count_ = 0;
     quitPosted_ = false;
     holders_.Clear();
+    for (uint8_t& action : keyAction_) action = 0;
 }
 
 }  // namespace wendry

@@ -17,7 +17,7 @@ public:
     bool Plugged() const { return joystick_ != nullptr; }
     void Button(SDL_GameControllerButton button, bool down);
     void StickX(int value);  // the left stick, -32768 .. 32767
-    void StickY(int value);  // the same stick, up negative
+    void StickY(int value);  // negative is up
     void Unplug();
 
 private:
