@@ -72,6 +72,16 @@ public:
     // on that display. A refusal is reported on stderr and leaves the window as it was.
     void SetFullscreen(bool on);
 
+    // The window's own size (client area, in points): a windowed window takes it at once,
+    // centred on its display; a fullscreen one keeps covering the display and takes it when it
+    // leaves fullscreen. Sizes below 1 are refused (nothing changes). In a browser the canvas
+    // keeps the size it was made with: nothing changes.
+    void SetSize(int width, int height);
+    // The part of the window's display a window may cover (the desktop without its task bar or
+    // panels), in points; in a browser the canvas's own size. The window's size when the system
+    // does not say.
+    void DisplaySize(int& width, int& height) const;
+
     // The screen position that centres a client area of the given size on a display (integer
     // halves, as the window system computes them). Either result may be negative.
     static void CentredPosition(int width, int height, int& left, int& top, int display = 0);
