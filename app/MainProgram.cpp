@@ -192,8 +192,8 @@ void AppProcess() {
     HandleHotkeys();
     Render->BeginRender();
     if (ShadersAvailable && PostEffects) {
-        const TPostEffects effects{Render, SceneTarget, BloomTarget, TexRenderTarget, TexBloomTarget, ShaderBloom,
-                                   ShaderShockwave};
+        const TPostEffects effects{Render,      SceneTarget,     BloomTarget, TexRenderTarget, TexBloomTarget,
+                                   ShaderBloom, ShaderShockwave, ReduceFlashing};
         effects.BeginScene();
         Game->Draw();
         const TShockwave wave{Game->Shockwave.X, Game->Shockwave.Y, Game->Shockwave.Param};

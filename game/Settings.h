@@ -19,6 +19,10 @@ extern bool PostEffects;
 // glow), every other flash softened (particles dimmed, blinking steady). Only the drawing
 // changes: a recording replays identically either way.
 extern bool ReduceFlashing;
+// What the game's flashes become with ReduceFlashing: the particles' alpha is scaled by this, and
+// a protected ship is drawn in this colour instead of blinking.
+inline constexpr float SoftenedParticleAlpha = 0.5f;
+inline constexpr uint32_t ProtectedShipColor = 0x80FFFFFF;
 extern bool ShowFPS;
 extern bool SoundsEnabled;
 extern float SoundVolume;
