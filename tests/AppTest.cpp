@@ -8,12 +8,16 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/Settings.h"
 #include "app/TirraApp.h"
 #include "game/Settings.h"
+#include "platform/base/IniFile.h"
 #include "platform/window/JournalReader.h"
 #include "platform/window/JournalWriter.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/PerfCounter.h"
+#include "tests/support/ScopedGameFiles.h"
+#include "tests/support/TempDir.h"
 
 namespace wendry {
 namespace {
@@ -229,8 +233,10 @@ TEST(Translation, SdlEventsBecomeWindowMessages) {
 }
 
 // Alt+Enter and F11 switch the window in and out of fullscreen, once per press; the setting
-// follows the window; Alt+Enter never reaches the key tables.
+// follows the window and is saved at once; Alt+Enter never reaches the key tables.
 TEST(Keys, AltEnterAndF11SwitchFullscreen) {
+    test::TempDir dir;
+    const test::ScopedGameFiles files(dir.Path());
     ResetLoopState();
     Fullscreen = false;
     auto window = Window::Create({"Tirra Wendry", 640, 480, false});
@@ -252,6 +258,7 @@ TEST(Keys, AltEnterAndF11SwitchFullscreen) {
         WndProc(window.get(), c.message, c.key, c.lParam);
         EXPECT_EQ(window->Fullscreen(), c.fullscreen) << c.name;
         EXPECT_EQ(Fullscreen, c.fullscreen) << c.name;
+        EXPECT_EQ(IniFile(SettingsFileName).ReadBool("screen", "fullscreen", !c.fullscreen), c.fullscreen) << c.name;
     }
     EXPECT_EQ(KeyDown[0x0D], 1);  // only the plain Enter
     EXPECT_EQ(KeyReleased[0x0D], 0);
