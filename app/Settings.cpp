@@ -18,6 +18,7 @@
 namespace wendry {
 
 std::string SettingsFileName = "config.ini";
+std::string DefaultSettingsFileName;
 
 namespace {
 
@@ -137,7 +138,15 @@ void UseDefaultSettings() {
     // last only until the next start.
     const std::string musicName = MusicName;
     const uint32_t attractDelayMs = AttractDelayMs;
-    ReadSettings(IniFile::FromText(""));
+    std::optional<IniFile> shipped;
+    if (!DefaultSettingsFileName.empty() && FileExists(DefaultSettingsFileName)) {
+        try {
+            shipped.emplace(DefaultSettingsFileName);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "Default settings not read, using every key's default: %s\n", error.what());
+        }
+    }
+    ReadSettings(shipped ? *shipped : IniFile::FromText(""));
     MusicName = musicName;
     AttractDelayMs = attractDelayMs;
     ShowFPS = false;

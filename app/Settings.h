@@ -24,8 +24,11 @@
 
 namespace wendry {
 
-// The settings file the program reads at start and writes back at shutdown.
+// The settings file the program reads at start and writes back.
 extern std::string SettingsFileName;
+// The config.ini an installed copy ships beside data/ (app/GamePaths.h, DefaultConfig), which
+// "Reset to defaults" reads; empty for a portable copy, whose file beside data/ is the player's.
+extern std::string DefaultSettingsFileName;
 
 void LoadSettings(const std::string& FileName);
 void SaveSettings(const std::string& FileName);
@@ -45,10 +48,12 @@ WindowSize ResolutionSize(int32_t resolution);
 int32_t LargestResolution(int displayWidth, int displayHeight);
 
 // "Reset to defaults": every setting a player changes back to what a fresh install plays with,
-// the values of the shipped config.ini (640 x 480, windowed, vsync, post effects, sounds at 0.8,
-// music at 1, attract mode; flashing unreduced; no frame counter), which is what an empty file
-// gives. The file-only keys ([music] name, [title] attractDelay) stay. Nothing is applied or
-// saved: the caller applies (ApplyWindowSize, ApplyVSync, the music) and saves (SaveSettingsNow).
+// the values of the shipped config.ini: DefaultSettingsFileName's, or, without one (a portable
+// copy, a file that cannot be read), every key's default, which are the values the repository's
+// config.ini holds (640 x 480, windowed, vsync, post effects, sounds at 0.8, music at 1, attract
+// mode; flashing unreduced). The frame counter goes off. The file-only keys ([music] name,
+// [title] attractDelay) stay. Nothing is applied or saved: the caller applies (ApplyWindowSize,
+// ApplyVSync, the music) and saves (SaveSettingsNow).
 void UseDefaultSettings();
 // Applied to the running program at once, from the options screen. ApplyWindowSize: WindowWidth
 // and WindowHeight follow Resolution; a windowed window is resized and centred, a fullscreen one

@@ -377,6 +377,35 @@ TEST_F(Run, FramesUntilCloseThenDestroyInOrder) {
     EXPECT_EQ(Frames[4].left, 0);
 }
 
+// A resolution the display cannot hold opens at the largest that fits, down to 1024 x 768 as
+// before; 1 to 3 open as asked, also beyond the display.
+TEST_F(Run, ALargeResolutionOpensAtTheLargestThatFits) {
+    SDL_Init(SDL_INIT_VIDEO);
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    const int32_t fits = LargestResolution(usable.w, usable.h);
+    struct Case { int32_t resolution; WindowSize expected; } const cases[] = {
+        {MaxResolution, ResolutionSize(fits > 3 ? fits : 3)},
+        {fits > 3 ? fits : 3, ResolutionSize(fits > 3 ? fits : 3)},
+        {2, ResolutionSize(2)},
+        {3, ResolutionSize(3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resolution);
+        Resolution = c.resolution;
+        const WindowSize asked = ResolutionSize(c.resolution);
+        Frames.clear();
+        Script.clear();
+        TTirraApp app(nullptr, RunProcess, nullptr);
+        Running = &app;
+        app.Run(asked.width, asked.height);
+        EXPECT_EQ(app.Handle->Width(), c.expected.width);
+        EXPECT_EQ(app.Handle->Height(), c.expected.height);
+    }
+    Resolution = 0;
+    SDL_Quit();
+}
+
 TEST_F(Run, CloseBoxAltF4AndSigtermEndTheLoop) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;

@@ -439,6 +439,29 @@ TEST_F(Settings, DefaultsAreTheShippedFile) {
     EXPECT_EQ(shipped.musicVolume, defaults.musicVolume);
     EXPECT_EQ(shipped.attract, defaults.attract);
     EXPECT_EQ(shipped.attractDelayMs, 30000u);
+
+    // An installed copy resets to the file it ships (the page's has 1024 x 768); one that cannot
+    // be read gives every key's default, as a portable copy does.
+    struct Case { const char* name; std::string shippedFile; int32_t resolution; bool postEffects; };
+    const Case cases[] = {
+        {"installed", "[screen]\nresolution=3\n[graphics]\npostEffects=0\n", 3, false},
+        {"oversized", "[screen]\nresolution=3\n" + std::string(IniFile::MaxFileSize, '\n'), 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string installed = dir_.File("installed.ini");
+        WriteText(installed, c.shippedFile);
+        DefaultSettingsFileName = installed;
+        ChangeEverySetting();
+        testing::internal::CaptureStderr();
+        UseDefaultSettings();
+        testing::internal::GetCapturedStderr();
+        DefaultSettingsFileName.clear();
+        EXPECT_EQ(Resolution, c.resolution);
+        EXPECT_EQ(WindowWidth, ResolutionSize(c.resolution).width);
+        EXPECT_EQ(PostEffects, c.postEffects);
+        EXPECT_TRUE(SoundsEnabled);
+    }
 }
 
 }  // namespace
