@@ -17,6 +17,9 @@
 //     keys, [screen] fullscreen and [title] attract, and never creates the file.
 // Neither writes during a replay or a demo, nor replaces a file LoadSettings could not read.
 // [music] name and [title] attractDelay are read only.
+//
+// The key bindings (app/ControlSettings.h) are kept in the same file: they are read, written and
+// reset at the three places Settings.cpp marks, so that one replace keeps them with the rest.
 #include <cstdint>
 #include <string>
 
