@@ -93,6 +93,7 @@ void AppCreate(HWND Wnd) {
     Game = new TGame;  // uses Render and TexParts
     JournalGameCreated();
     Render->SetBlendMode(bmSrcAlpha);  // the standing mode for the whole run
+    ApplyVSync();  // the device starts with vsync on
     ApplyMusicVolume();
     PlayMusic();
 }
@@ -139,16 +140,21 @@ void HandleHotkeys() {
     // Escape on the title screen quits. Its entry stays set for the game's own handling; the
     // state is tested before the game's update, so Escape on the help screen only goes back.
     if (!inOptions && KeyReleased[VK_ESCAPE] && Game && Game->State == gsMenu) App->Close();
+    // F2..F8 change settings the file keeps: it is written at once, so that it always says what
+    // the player sees and hears. F9's frame counter is not kept.
+    bool changed = false;
     if (KeyReleased[VK_F9]) {
         ShowFPS = !ShowFPS;
         KeyReleased[VK_F9] = 0;
     }
     if (KeyReleased[VK_F2]) {
         PostEffects = !PostEffects;
+        changed = true;
         KeyReleased[VK_F2] = 0;
     }
     if (KeyReleased[VK_F3]) {
         SoundsEnabled = !SoundsEnabled;
+        changed = true;
         KeyReleased[VK_F3] = 0;
     }
     if (KeyReleased[VK_F4]) {
@@ -159,26 +165,32 @@ void HandleHotkeys() {
             MusicEnabled = true;
             PlayMusic();
         }
+        changed = true;
         KeyReleased[VK_F4] = 0;
     }
     if (KeyReleased[VK_F5]) {
         SoundVolume = VolumeStepDown(SoundVolume);
+        changed = true;
         KeyReleased[VK_F5] = 0;
     }
     if (KeyReleased[VK_F6]) {
         SoundVolume = VolumeStepUp(SoundVolume);
+        changed = true;
         KeyReleased[VK_F6] = 0;
     }
     if (KeyReleased[VK_F7]) {
         MusicVolume = VolumeStepDown(MusicVolume);
         ApplyMusicVolume();
+        changed = true;
         KeyReleased[VK_F7] = 0;
     }
     if (KeyReleased[VK_F8]) {
         MusicVolume = VolumeStepUp(MusicVolume);
         ApplyMusicVolume();
+        changed = true;
         KeyReleased[VK_F8] = 0;
     }
+    if (changed) SaveSettingsNow();
     // A replay that has ended shows its last frame: the world stands still.
     // The world waits while the options are open (on the title, or a paused game).
     if (Game && !replayStood) {
@@ -191,8 +203,8 @@ void AppProcess() {
     HandleHotkeys();
     Render->BeginRender();
     if (ShadersAvailable && PostEffects) {
-        const TPostEffects effects{Render, SceneTarget, BloomTarget, TexRenderTarget, TexBloomTarget, ShaderBloom,
-                                   ShaderShockwave};
+        const TPostEffects effects{Render,      SceneTarget,     BloomTarget, TexRenderTarget, TexBloomTarget,
+                                   ShaderBloom, ShaderShockwave, ReduceFlashing};
         effects.BeginScene();
         DrawScreen();
         const TShockwave wave{Game->Shockwave.X, Game->Shockwave.Y, Game->Shockwave.Param};

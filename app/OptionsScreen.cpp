@@ -2,6 +2,7 @@
 // and how it looks.
 #include "app/OptionsScreen.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "app/GameJournal.h"
@@ -59,8 +60,7 @@ public:
     }
     void ResetToDefaults() override {
         const bool fullscreen = Fullscreen;
-        UseDefaultSettings();
-        if (!CurrentReplay.Active()) CurrentBindings = InputBindings::Defaults();
+        UseDefaultSettings();  // the bindings too
         // The window says whether it is fullscreen: switch it, and it sets the setting.
         const bool wantFullscreen = Fullscreen;
         Fullscreen = fullscreen;
@@ -83,8 +83,8 @@ OptionsMenu::Layout ScreenLayout() {
     OptionsMenu::Layout layout;
     layout.windowSizes = Window::SizesOffered();
     int width = 0, height = 0;
-    Window::DisplaySize(width, height);
-    layout.largestResolution = LargestResolution(width, height);
+    if (App && App->Handle) App->Handle->DisplaySize(width, height);
+    layout.largestResolution = width > 0 ? LargestResolution(width, height) : std::max<int32_t>(Resolution, 3);
     return layout;
 }
 

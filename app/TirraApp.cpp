@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/RunClock.h"
+#include "app/Settings.h"
 #include "app/WindowIcon.h"
 #include "game/Settings.h"
 #include "platform/window/InputRecorder.h"
@@ -175,6 +176,18 @@ void TTirraApp::Start(uint16_t Width, uint16_t Height) {
     options.iconWidth = kWindowIconWidth;
     options.iconHeight = kWindowIconHeight;
     window_ = Window::Create(options);
+    // The sizes beyond 1024 x 768 are for large displays: one the display cannot hold (a number
+    // edited by hand, a smaller monitor than last time) opens at the largest that fits, for this
+    // run; the file keeps its number. Smaller sizes open as asked, as they always did.
+    if (Resolution > 3) {
+        int displayWidth = 0, displayHeight = 0;
+        window_->DisplaySize(displayWidth, displayHeight);
+        const int32_t fits = LargestResolution(displayWidth, displayHeight);
+        if (fits < Resolution) {
+            const WindowSize size = ResolutionSize(fits > 3 ? fits : 3);
+            window_->SetSize(size.width, size.height);
+        }
+    }
     // Applied while the window is still hidden: it appears in its final state.
     window_->SetFullscreen(Fullscreen);
     Fullscreen = window_->Fullscreen();

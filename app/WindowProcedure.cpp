@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/RunClock.h"
+#include "app/Settings.h"
 #include "app/TirraApp.h"
 #include "game/Settings.h"
 #include "platform/window/MessageQueue.h"
@@ -40,6 +41,7 @@ void ToggleFullscreen(HWND Wnd) {
     if (!Wnd) return;
     Wnd->SetFullscreen(!Wnd->Fullscreen());
     Fullscreen = Wnd->Fullscreen();  // what the window did, also when the switch was refused
+    SaveSettingsNow();
 }
 
 intptr_t WndProc(HWND Wnd, uint32_t Message, uint64_t wParam, int64_t lParam) {

@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
         Window::StartVideo();
         PrepareGameFiles(paths);
         SettingsFileName = Utf8Path(paths.ConfigFile);
+        if (!paths.Portable) DefaultSettingsFileName = Utf8Path(paths.DefaultConfig);
         HighScoreFileName = Utf8Path(paths.ScoreFile);
         // Only a cache: a replay uses it as well, and a start without it just compiles again.
         SetWendryProgramCacheFile(Utf8Path(paths.ProgramCache).c_str());

@@ -13,6 +13,15 @@ void TPostEffects::BeginScene() const { Render->RenderToTarget(true, SceneTarget
 
 void TPostEffects::Compose(const TShockwave* Wave) const {
     Render->RenderToTarget(false, SceneTarget);
+    if (ReduceFlashing) {
+        // Opaque, as the shaders' output is (their alpha is 1): the scene target's own alpha
+        // must not blend the copy with what the back buffer held.
+        const TTirraBlendMode saved = Render->BlendMode;
+        Render->SetBlendMode(bmNone);
+        SceneTexture->Draw(0, 0, 0xFFFFFFFF);
+        Render->SetBlendMode(saved);
+        return;
+    }
     if (!Wave) {
         Bloom->SetShaderState(true);
         SceneTexture->Draw(0, 0, 0xFFFFFFFF);

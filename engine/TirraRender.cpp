@@ -182,7 +182,8 @@ bool TTirraRender::Check(TRenderFailure Kind, HRESULT Result) {
         static constexpr const char* kWhat[] = {
             "the vertex declaration was refused", "the batch buffer could not be locked", "a draw failed",
             "the frame could not be presented", "the render target could not be changed",
-            "a texture addressing mode was refused", "shader constants were refused"};
+            "a texture addressing mode was refused", "shader constants were refused",
+            "the swap interval was refused"};
         static_assert(std::size(kWhat) == size_t(TRenderFailure::Count), "one message per kind of failure");
         std::fprintf(stderr, "Render: %s (error 0x%08X); later failures of this kind are not reported\n",
                      kWhat[unsigned(Kind)], static_cast<unsigned>(Result));
@@ -377,6 +378,12 @@ bool TTirraRender::SetTextureAddress(uint8_t Stage, D3DTEXTUREADDRESS Mode) {
     if (!Device) return false;
     return Check(TRenderFailure::Sampler, Device->SetSamplerState(Stage, D3DSAMP_ADDRESSU, Mode)) &&
            Check(TRenderFailure::Sampler, Device->SetSamplerState(Stage, D3DSAMP_ADDRESSV, Mode));
+}
+
+bool TTirraRender::SetVSync(bool On) {
+    if (!Device) return false;
+    return Check(TRenderFailure::Interval,
+                 Device->SetPresentationInterval(On ? D3DPRESENT_INTERVAL_ONE : D3DPRESENT_INTERVAL_IMMEDIATE));
 }
 
 bool TTirraRender::SetVertexShaderConstants(uint32_t StartRegister, const float* Values, uint32_t Registers) {

@@ -41,7 +41,7 @@ inline constexpr uint32_t MaxBufferVertices = 594;
 
 // The device calls whose failure the render device reports: each kind once per run, on stderr
 // (a failing frame would otherwise say it every frame).
-enum class TRenderFailure : uint8_t { Declaration, Lock, Draw, Present, Target, Sampler, Constant, Count };
+enum class TRenderFailure : uint8_t { Declaration, Lock, Draw, Present, Target, Sampler, Constant, Interval, Count };
 
 class TTirraRender {
 public:
@@ -111,6 +111,9 @@ public:
     // values. False when there is no device or it refused them (said on stderr, once per run).
     bool SetVertexShaderConstants(uint32_t StartRegister, const float* Values, uint32_t Registers);
     bool SetPixelShaderConstants(uint32_t StartRegister, const float* Values, uint32_t Registers);
+    // Presentation waits for the display (or is paced to it) when On, else presents at once; from
+    // the next frame on. False when there is no device or it refused (said on stderr, once per run).
+    bool SetVSync(bool On);
     // Fills ProjectionMatrix: pixel (0, 0) to the top-left corner of the clip square,
     // (Width, Height) to the bottom-right corner.
     void BuildProjection();

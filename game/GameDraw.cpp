@@ -1,6 +1,7 @@
 // Drawing of every screen: the scrolling background, the logos, the title with its score
 // advance table, the play field with the HUD, the help screen and the score bar. Draw changes
-// no game state; it leaves sampler 0 clamped and the sprite shader off.
+// no game state; it leaves sampler 0 clamped and the sprite shader off. ReduceFlashing changes
+// only what is drawn, so a recording replays the same either way.
 #include <string>
 
 #include "engine/TirraFont.h"
@@ -10,6 +11,7 @@
 #include "game/Assets.h"
 #include "game/Game.h"
 #include "game/Screen.h"
+#include "game/Settings.h"
 #include "particles/ParticleEngine.h"
 #include "platform/gpu/D3D9.h"
 #include "platform/window/FrameState.h"
@@ -94,8 +96,8 @@ void TGame::DrawTitle() {
     Font->TextOut("O - Options", HintColor, 30, 688, 0.8f);
     Font->TextOut("(pad: Y)", PadHintColor, 30 + Font->TextWidth("O - Options ", 0.8f), 692, 0.6f);
     Font->TextOut("ESC - Quit", HintColor, 30, 718, 0.8f);
-    // Blinks with a 400 ms period.
-    if ((ElapsedMs / 200) % 2 == 1) Font->TextOutCentered("push space button", TableColor, ScreenCenterX, 708, 1.0f);
+    // Blinks with a 400 ms period; stays with flashing reduced.
+    if (ReduceFlashing || (ElapsedMs / 200) % 2 == 1) Font->TextOutCentered("push space button", TableColor, ScreenCenterX, 708, 1.0f);
 
     for (int i = 0; i < 4; ++i) {
         const float y = static_cast<float>(424 + 64 * i);
@@ -118,8 +120,9 @@ void TGame::DrawPlayField() {
     for (TEnemyMeats* meats : Meats) meats->Draw();
     for (TBulletObj* bullet : Bullets) bullet->Draw();
     SetSprites(false);
-    // Particles glow over every sprite and are drawn without the sprite shader.
-    ParticleEngine->Draw();
+    // Particles glow over every sprite and are drawn without the sprite shader; with flashing
+    // reduced, the muzzle flashes, sparks and bursts glow at half strength.
+    ParticleEngine->Draw(ReduceFlashing ? SoftenedParticleAlpha : 1.0f);
 }
 
 void TGame::DrawHud() {

@@ -7,6 +7,7 @@
 #include "game/Assets.h"
 #include "game/Game.h"
 #include "game/Screen.h"
+#include "game/Settings.h"
 #include "particles/ParticleEngine.h"
 #include "platform/window/FrameState.h"
 
@@ -69,7 +70,14 @@ void TShipObj::Update() {
 }
 
 void TShipObj::Draw() {
-    if (IsActive() && Visible) Texture->DrawRot(X, Y, Angle * RadToDeg, 1.0, 0xFFFFFFFF);
+    if (!IsActive()) return;
+    // A new ship blinks five times a second while protected; with flashing reduced it is drawn
+    // half transparent instead, steadily. Visible is left to the update: it is part of the world.
+    if (ReduceFlashing) {
+        Texture->DrawRot(X, Y, Angle * RadToDeg, 1.0, IsProtected() ? ProtectedShipColor : 0xFFFFFFFF);
+        return;
+    }
+    if (Visible) Texture->DrawRot(X, Y, Angle * RadToDeg, 1.0, 0xFFFFFFFF);
 }
 
 void TShipObj::Die() {

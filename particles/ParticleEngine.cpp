@@ -288,13 +288,17 @@ void TParticleEngine::EmitParticle(size_t Index) {
     Particles.push_back(p);
 }
 
-void TParticleEngine::Draw() {
+void TParticleEngine::Draw(float Alpha) {
     if (Particles.empty() || !Render || !Texture) return;
+    // In 1/256: the whole range is exact in integers, and 1.0 leaves every colour as it is.
+    const uint32_t scale = !(Alpha > 0.0f) ? 0u : Alpha >= 1.0f ? 256u : static_cast<uint32_t>(Alpha * 256.0f);
     const TTirraBlendMode saved = Render->BlendMode;
     Render->SetBlendMode(bmSrcAlphaAdd);
     for (const TParticle* p : Particles) {
         if (p->Kind != pkParticle) continue;
-        Texture->DrawFrameRot(p->X, p->Y, 0, p->Size / 256.0, p->Frame, p->Color);
+        const uint32_t alpha = ((p->Color >> 24) * scale) >> 8;
+        const uint32_t color = (p->Color & 0x00FFFFFFu) | (alpha << 24);
+        Texture->DrawFrameRot(p->X, p->Y, 0, p->Size / 256.0, p->Frame, color);
     }
     Render->SetBlendMode(saved);
 }

@@ -89,8 +89,10 @@ public:
     // pass, emitting new particles (which are first advanced by the next Update).
     void Update(double Delta);
     // Draws every particle (emitters are invisible) in list order with additive alpha blending,
-    // restoring the device's blend mode afterwards. Between BeginRender and EndRender.
-    void Draw();
+    // restoring the device's blend mode afterwards. Between BeginRender and EndRender. Alpha
+    // (0..1, clamped) scales every particle's alpha, and so its glow: the player's reduced
+    // flashing. The particles themselves are not changed.
+    void Draw(float Alpha = 1.0f);
 
     // The most particles one running emitter of the effect keeps alive, as LoadEffect counts
     // them. An emitter record that is not pkEmitter, or has no positive Rate, emits nothing.

@@ -3,11 +3,15 @@
 // Start and the loss of focus, screen by screen, on a game world without a device.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "app/MainProgram.h"
+#include "app/Settings.h"
 #include "game/Settings.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/ScopedGameFiles.h"
+#include "tests/support/TempDir.h"
 
 namespace wendry {
 namespace {
@@ -60,6 +64,8 @@ TEST(ShaderTest, BothMajorVersionsMustReachTwo) {
 }
 
 TEST(Hotkeys, EachKeyActsOnceAndClearsItsEntry) {
+    test::TempDir dir;
+    const test::ScopedGameFiles files(dir.Path());
     ResetKeys();
     ShowFPS = PostEffects = SoundsEnabled = MusicEnabled = false;
     SoundVolume = 0.5f;
@@ -92,6 +98,34 @@ TEST(Hotkeys, EachKeyActsOnceAndClearsItsEntry) {
     HandleHotkeys();
     EXPECT_FALSE(ShowFPS);
     EXPECT_EQ(SoundVolume, 0.5f);
+    ResetKeys();
+}
+
+// F2..F8 save at once: the file says what the player sees and hears, also if the game is killed
+// next. F9's frame counter alone writes nothing.
+TEST(Hotkeys, SettingKeysSaveAtOnce) {
+    test::TempDir dir;
+    const test::ScopedGameFiles files(dir.Path());
+    ResetKeys();
+    KeyReleased[VK_F9] = 1;
+    HandleHotkeys();
+    EXPECT_FALSE(std::filesystem::exists(SettingsFileName));
+    ShowFPS = false;
+    for (uint8_t key : {VK_F2, VK_F3, VK_F4, VK_F5, VK_F6, VK_F7, VK_F8}) {
+        SCOPED_TRACE(int(key));
+        std::filesystem::remove(SettingsFileName);
+        KeyReleased[key] = 1;
+        HandleHotkeys();
+        ASSERT_TRUE(std::filesystem::exists(SettingsFileName));
+        const bool postEffects = PostEffects, sounds = SoundsEnabled, music = MusicEnabled;
+        const float soundVolume = SoundVolume, musicVolume = MusicVolume;
+        LoadSettings(SettingsFileName);
+        EXPECT_EQ(PostEffects, postEffects);
+        EXPECT_EQ(SoundsEnabled, sounds);
+        EXPECT_EQ(MusicEnabled, music);
+        EXPECT_EQ(SoundVolume, soundVolume);
+        EXPECT_EQ(MusicVolume, musicVolume);
+    }
     ResetKeys();
 }
 

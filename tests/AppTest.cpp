@@ -8,14 +8,18 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/Settings.h"
 #include "app/TirraApp.h"
 #include "game/Settings.h"
 #include "platform/window/InputBindings.h"
+#include "platform/base/IniFile.h"
 #include "platform/window/JournalReader.h"
 #include "platform/window/JournalWriter.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/PerfCounter.h"
 #include "tests/support/KeyEvents.h"
+#include "tests/support/ScopedGameFiles.h"
+#include "tests/support/TempDir.h"
 
 namespace wendry {
 namespace {
@@ -241,8 +245,10 @@ TEST(Translation, SdlEventsBecomeWindowMessages) {
 }
 
 // Alt+Enter and F11 switch the window in and out of fullscreen, once per press; the setting
-// follows the window; Alt+Enter never reaches the key tables.
+// follows the window and is saved at once; Alt+Enter never reaches the key tables.
 TEST(Keys, AltEnterAndF11SwitchFullscreen) {
+    test::TempDir dir;
+    const test::ScopedGameFiles files(dir.Path());
     ResetLoopState();
     Fullscreen = false;
     auto window = Window::Create({"Tirra Wendry", 640, 480, false});
@@ -264,6 +270,7 @@ TEST(Keys, AltEnterAndF11SwitchFullscreen) {
         WndProc(window.get(), c.message, c.key, c.lParam);
         EXPECT_EQ(window->Fullscreen(), c.fullscreen) << c.name;
         EXPECT_EQ(Fullscreen, c.fullscreen) << c.name;
+        EXPECT_EQ(IniFile(SettingsFileName).ReadBool("screen", "fullscreen", !c.fullscreen), c.fullscreen) << c.name;
     }
     EXPECT_EQ(KeyDown[0x0D], 1);  // only the plain Enter
     EXPECT_EQ(KeyReleased[0x0D], 0);
@@ -380,6 +387,35 @@ TEST_F(Run, FramesUntilCloseThenDestroyInOrder) {
     EXPECT_EQ(Frames[1].left, 1);
     EXPECT_EQ(Frames[3].spaceReleased, 1);
     EXPECT_EQ(Frames[4].left, 0);
+}
+
+// A resolution the display cannot hold opens at the largest that fits, down to 1024 x 768 as
+// before; 1 to 3 open as asked, also beyond the display.
+TEST_F(Run, ALargeResolutionOpensAtTheLargestThatFits) {
+    SDL_Init(SDL_INIT_VIDEO);
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    const int32_t fits = LargestResolution(usable.w, usable.h);
+    struct Case { int32_t resolution; WindowSize expected; } const cases[] = {
+        {MaxResolution, ResolutionSize(fits > 3 ? fits : 3)},
+        {fits > 3 ? fits : 3, ResolutionSize(fits > 3 ? fits : 3)},
+        {2, ResolutionSize(2)},
+        {3, ResolutionSize(3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resolution);
+        Resolution = c.resolution;
+        const WindowSize asked = ResolutionSize(c.resolution);
+        Frames.clear();
+        Script.clear();
+        TTirraApp app(nullptr, RunProcess, nullptr);
+        Running = &app;
+        app.Run(asked.width, asked.height);
+        EXPECT_EQ(app.Handle->Width(), c.expected.width);
+        EXPECT_EQ(app.Handle->Height(), c.expected.height);
+    }
+    Resolution = 0;
+    SDL_Quit();
 }
 
 TEST_F(Run, CloseBoxAltF4AndSigtermEndTheLoop) {

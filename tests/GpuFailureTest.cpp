@@ -304,5 +304,66 @@ TEST(GpuPresenter, ARefusedSwapIntervalIsSaidAndARefusedVsyncIsPaced) {
     }
 }
 
+// The player's vsync switch on a running presenter: the system is asked again only when the
+// choice changes, and a refusal falls back to sleeping as it does at start.
+std::vector<int> askedIntervals;
+int Recorded(int interval) {
+    askedIntervals.push_back(interval);
+    return 0;
+}
+int RecordedRefused(int interval) {
+    askedIntervals.push_back(interval);
+    return -1;
+}
+
+TEST(GpuPresenter, TheVsyncSwitchAsksOnlyWhenItChanges) {
+    struct Step {
+        bool paced;
+        int (*interval)(int);
+        std::vector<int> asked;  // the intervals asked for by this step
+        bool pacing;
+    } const steps[] = {
+        {false, Recorded, {0}, false},
+        {false, Recorded, {}, false},
+        {true, RecordedRefused, {1}, true},
+        {true, Recorded, {}, true},
+        {false, Recorded, {0}, false},
+        {true, Recorded, {1}, false},
+    };
+    gpu::GlPresenter presenter;
+    {
+        ChecksGuard guard([](gpu::GlDriverChecks& checks) { checks.swapInterval = Accepted; });
+        presenter.Initialize(nullptr, true);
+    }
+    int index = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(index++);
+        askedIntervals.clear();
+        testing::internal::CaptureStderr();
+        {
+            ChecksGuard guard([&](gpu::GlDriverChecks& checks) { checks.swapInterval = step.interval; });
+            presenter.SetPaced(step.paced);
+        }
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(askedIntervals, step.asked);
+        EXPECT_EQ(presenter.Paced(), step.paced);
+        EXPECT_EQ(presenter.Pacing(), step.pacing);
+    }
+}
+
+// The device's side of the switch: the intervals Direct3D knows, each taken at once; others refused.
+TEST(GpuPresenter, TheDeviceTakesTheIntervalsDirect3DKnows) {
+    test::GpuTestRender gpu;
+    ASSERT_TRUE(gpu.Ready());
+    IDirect3DDevice9* device = gpu.render.Device;
+    for (UINT interval : {D3DPRESENT_INTERVAL_IMMEDIATE, D3DPRESENT_INTERVAL_ONE, D3DPRESENT_INTERVAL_DEFAULT})
+        EXPECT_EQ(device->SetPresentationInterval(interval), D3D_OK) << std::hex << interval;
+    for (UINT interval : {2u, 4u, 0x7FFFFFFFu})
+        EXPECT_EQ(device->SetPresentationInterval(interval), D3DERR_INVALIDCALL) << std::hex << interval;
+    EXPECT_TRUE(gpu.render.SetVSync(false));
+    EXPECT_TRUE(gpu.render.SetVSync(true));
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
 }  // namespace
 }  // namespace wendry

@@ -3,6 +3,7 @@
 // the last frame of a killed particle; the mended fade keeping red red on screen.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -164,6 +165,27 @@ TEST_F(ParticleRenderTest, FadingRedSparkStaysRed) {
     const uint32_t pixel = PixelAfterDraw(500, 200);
     EXPECT_EQ(Channel(pixel, 16), 255);
     EXPECT_EQ(Channel(pixel, 0), 0);
+}
+
+// The player's reduced flashing: every particle's alpha scaled when drawn (so its additive glow),
+// the particle itself left as it is.
+TEST_F(ParticleRenderTest, AlphaScalesTheGlowAndLeavesTheParticle) {
+    StartSprite(300, 300, 0xFFFF0000, 256, 1);  // opaque red
+    StartSprite(700, 300, 0x80FF0000, 256, 1);  // half-transparent red
+    struct Case { float alpha; int opaqueRed, halfRed; } const cases[] = {
+        {1.0f, 255, 128}, {0.5f, 127, 64}, {0.25f, 63, 32}, {0.0f, 0, 0},
+        {-1.0f, 0, 0},    {2.0f, 255, 128}, {std::nanf(""), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alpha);
+        gpu_.Clear(0xFF000000);
+        engine_->Draw(c.alpha);
+        const std::vector<uint8_t> rgba = Frame();
+        EXPECT_NEAR(Channel(GpuTestRender::Pixel(rgba, 1024, 300, 300), 16), c.opaqueRed, 1);
+        EXPECT_NEAR(Channel(GpuTestRender::Pixel(rgba, 1024, 700, 300), 16), c.halfRed, 1);
+    }
+    EXPECT_EQ(engine_->Particles[0]->Color, 0xFFFF0000u);
+    EXPECT_EQ(engine_->Particles[1]->Color, 0x80FF0000u);
 }
 
 TEST_F(ParticleRenderTest, GameEffectsDrawAroundWhereTheyStart) {

@@ -19,6 +19,7 @@
 #include "game/Game.h"
 #include "game/Screen.h"
 #include "game/Settings.h"
+#include "game/WorldDigest.h"
 #include "platform/base/Random.h"
 #include "platform/image/Bitmap.h"
 #include "platform/image/PngFile.h"
@@ -302,6 +303,66 @@ TEST_P(ScreenDraw, PlayFieldLivesFlagsAndMessages) {
     EXPECT_NE(Cell(over, 400, 384, 224, 46), Cell(ready, 400, 384, 224, 46));  // not "Get Ready"
     EXPECT_EQ(Count(over, 380, 470, 644, 600, kLit), 0);
     EXPECT_EQ(Count(over, 20, 736, 200, 768, kLit), 0);  // no life icons at -1
+}
+
+// With flashing reduced the blinking prompt and the new ship's blinking hold still: the prompt
+// shows in both halves of its period, a protected ship is drawn half transparent in the frames
+// it would blink away, and the world is the same as without the switch.
+TEST_P(ScreenDraw, ReducedFlashingHoldsThePromptAndTheNewShipSteady) {
+    struct Reduced {
+        Reduced() { ReduceFlashing = true; }
+        ~Reduced() { ReduceFlashing = false; }
+    };
+    TGame& g = screen->G();
+    g.State = gsMenu;
+    ElapsedMs = 400;  // the prompt's dark half
+    EXPECT_EQ(Count(screen->Draw("title_blink"), 380, 708, 644, 742, kCyan), 0);
+    {
+        const Reduced reduced;
+        for (uint32_t t : {200u, 400u, 600u, 800u}) {
+            ElapsedMs = t;
+            EXPECT_GT(Count(screen->Draw("title_reduced"), 380, 708, 644, 742, kCyan), 300) << t;
+        }
+    }
+
+    g.NewGame();
+    // A frame it blinks away in, once it is wholly on the screen.
+    auto blinkedAway = [&] {
+        return g.Ship->IsActive() && g.Ship->IsProtected() && !g.Ship->Visible && g.Ship->Y + 32 <= kH;
+    };
+    for (int i = 0; i < 400 && !blinkedAway(); ++i) screen->Step(1);
+    ASSERT_TRUE(blinkedAway()) << g.Ship->Y;
+    const int sx = static_cast<int>(g.Ship->X), sy = static_cast<int>(g.Ship->Y);
+    // The light of the ship's square, all channels summed.
+    auto light = [&](const Frame& f) {
+        long sum = 0;
+        for (const uint8_t byte : Cell(f, sx - 32, sy - 32, 64, kH - (sy - 32) < 64 ? kH - (sy - 32) : 64)) sum += byte;
+        return sum;
+    };
+    const uint64_t world = WorldDigest(g);
+    const long away = light(screen->Draw("ship_blinked_away"));
+    long half = 0;
+    {
+        const Reduced reduced;
+        half = light(screen->Draw("ship_reduced"));
+    }
+    EXPECT_EQ(WorldDigest(g), world);
+    // Once protection is over the ship is drawn as it always is, with the switch or without.
+    for (int i = 0; i < 400 && g.Ship->IsProtected(); ++i) screen->Step(1);
+    ASSERT_TRUE(g.Ship->IsActive() && g.Ship->Visible);
+    ASSERT_EQ(static_cast<int>(g.Ship->X), sx);
+    const Frame plain = screen->Draw("ship");
+    Frame reducedFrame;
+    {
+        const Reduced reduced;
+        reducedFrame = screen->Draw("ship_reduced_unprotected");
+    }
+    EXPECT_TRUE(plain == reducedFrame);
+    // Half transparent: about half of the ship's own light over what lies under it.
+    const long full = light(plain);
+    ASSERT_GT(full, away);
+    EXPECT_GT(half - away, (full - away) * 3 / 10) << away << " " << half << " " << full;
+    EXPECT_LT(half - away, (full - away) * 7 / 10) << away << " " << half << " " << full;
 }
 
 TEST_P(ScreenDraw, HelpScreenBlocksAndScoreBar) {

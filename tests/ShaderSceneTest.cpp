@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/PostEffects.h"
 #include "engine/TirraShader.h"
 #include "engine/TirraTexture.h"
 #include "platform/image/Bitmap.h"
@@ -338,6 +339,56 @@ TEST_P(ShaderScene, ShockwaveRingTravelsOutwards) {
     // Round on screen and centred where c0 says.
     EXPECT_GT(changed(corner, 0.2 * kW, 0.3 * kH, 140, 170), 0.2);
     EXPECT_LT(changed(corner, 0.2 * kW, 0.3 * kH, 0, 90), 0.02);
+    checks->Release();
+}
+
+// The composition as the frame runs it (TPostEffects), with the player's reduced flashing: a frame
+// under a shockwave is pixel for pixel the frame without one, and neither has the bloom's glow:
+// the scene arrives as drawn. Without it the same wave and bright square do change the picture.
+TEST_P(ShaderScene, ReducedFlashingComposesNeitherGlowNorShockwave) {
+    TTirraShader bloom(&gpu.render), shock(&gpu.render);
+    bloom.LoadPixelShader("data\\shader\\ps_bloom.bin");
+    shock.LoadPixelShader("data\\shader\\ps_shockwave.bin");
+    ASSERT_NE(bloom.PixelShader, nullptr);
+    ASSERT_NE(shock.PixelShader, nullptr);
+    IDirect3DTexture9* checks = test::MakeTexture(gpu.render.Device, 1024, 1024, [](int x, int y) {
+        return ((x / 4 + y / 4) & 1) ? 0xFFA0A0A0u : 0xFF202020u;
+    });
+    IDirect3DTexture9* white = test::MakeTexture(gpu.render.Device, 4, 4, [](int, int) { return 0xFFFFFFFFu; });
+    gpu.render.CreateRenderTarget(kW, kH, 0);
+    gpu.render.CreateRenderTarget(kW, kH, 1);
+    TTirraTexture scene(&gpu.render), bloomed(&gpu.render);
+    scene.AssignTexture(gpu.render.GetRenderTargetTexture(0), kW, kH);
+    bloomed.AssignTexture(gpu.render.GetRenderTargetTexture(1), kW, kH);
+    gpu.render.SetBlendMode(bmSrcAlpha);
+
+    const TShockwave wave{0.5f, 0.5f, 0.05f};
+    std::vector<uint8_t> drawn;
+    auto frame = [&](bool reduced, const TShockwave* shockwave) {
+        const TPostEffects effects{&gpu.render, 0, 1, &scene, &bloomed, &bloom, &shock, reduced};
+        gpu.Clear(0xFF000000);
+        effects.BeginScene();
+        gpu.Clear(0xFF000000);
+        gpu.render.SetTexture(0, checks);
+        gpu.render.AddRect(0, 0, kW, kH, 0, 0, 1, 0.75, 0xFFFFFFFF);
+        gpu.render.SetTexture(0, white);
+        gpu.render.AddRect(200, 200, 208, 208, 0, 0, 1, 1, 0xFFFFFFFF);
+        drawn = gpu.ReadBack();
+        effects.Compose(shockwave);
+        return gpu.ReadBack();
+    };
+    const auto reducedWave = frame(true, &wave);
+    const auto reducedCalm = frame(true, nullptr);
+    ASSERT_EQ(reducedWave.size(), size_t(kW) * kH * 4);
+    EXPECT_TRUE(reducedWave == reducedCalm) << "the shockwave still moved pixels";
+    EXPECT_TRUE(reducedCalm == drawn) << "the scene did not arrive as drawn";
+
+    const auto fullWave = frame(false, &wave);
+    const auto fullCalm = frame(false, nullptr);
+    EXPECT_FALSE(fullWave == fullCalm);
+    EXPECT_FALSE(fullCalm == drawn);
+    EXPECT_GT(Luma(fullCalm, 211, 204), Luma(reducedCalm, 211, 204)) << "no glow beside the bright square";
+    white->Release();
     checks->Release();
 }
 

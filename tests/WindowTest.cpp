@@ -44,6 +44,43 @@ TEST(Window, CaptionSizeAndCentring) {
     SDL_Quit();
 }
 
+// The options screen's resolutions: a windowed window takes the new size at once, centred, and
+// its drawable follows; sizes below 1 change nothing; the display's usable size is known.
+TEST(Window, SetSizeResizesAndCentres) {
+    SDL_Init(SDL_INIT_VIDEO);
+    SDL_Rect screen{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0);
+    auto window = Window::Create({"Tirra Wendry", 640, 480, false});
+    struct Case { int width, height, expectedWidth, expectedHeight; };
+    for (Case c : {Case{800, 600, 800, 600}, Case{1280, 960, 1280, 960}, Case{0, 600, 1280, 960},
+                   Case{800, -1, 1280, 960}, Case{640, 480, 640, 480}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        window->SetSize(c.width, c.height);
+        EXPECT_EQ(window->Width(), c.expectedWidth);
+        EXPECT_EQ(window->Height(), c.expectedHeight);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window->Native(), &w, &h);
+        EXPECT_EQ(w, c.expectedWidth);
+        EXPECT_EQ(h, c.expectedHeight);
+        int left = 0, top = 0;
+        window->Position(left, top);
+        EXPECT_EQ(left, screen.x + screen.w / 2 - c.expectedWidth / 2);
+        EXPECT_EQ(top, screen.y + screen.h / 2 - c.expectedHeight / 2);
+        int dw = 0, dh = 0;
+        window->DrawableSize(dw, dh);
+        EXPECT_GE(dw, c.expectedWidth);
+        EXPECT_GE(dh, c.expectedHeight);
+    }
+    int displayWidth = 0, displayHeight = 0;
+    window->DisplaySize(displayWidth, displayHeight);
+    EXPECT_GT(displayWidth, 0);
+    EXPECT_GT(displayHeight, 0);
+    EXPECT_LE(displayWidth, screen.w);
+    EXPECT_LE(displayHeight, screen.h);
+    window.reset();
+    SDL_Quit();
+}
+
 // An environment variable set (or unset) for one scope, and put back as it was.
 class ScopedVariable {
 public:

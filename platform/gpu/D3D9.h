@@ -587,6 +587,11 @@ public:
     // Why the latest CreateVertexShader or CreatePixelShader refused its shader, in the shader
     // translator's or the driver's own words ("" after one that worked). Valid until the next.
     virtual const char* GetShaderError() = 0;
+    // The swap interval from now on, as D3DPRESENT_PARAMETERS::PresentationInterval chooses it at
+    // creation (D3DPRESENT_INTERVAL_IMMEDIATE presents at once; ONE and DEFAULT wait for the
+    // display, or are paced to it where the system refuses), without Direct3D's device reset.
+    // Devices created with D3DWENDRY_OPTIONS::vsync off keep presenting at once.
+    virtual HRESULT SetPresentationInterval(UINT interval) = 0;
 };
 
 class IDirect3D9 : public IUnknown {

@@ -137,8 +137,19 @@ HRESULT GlDevice::Initialize(HWND window, const D3DPRESENT_PARAMETERS& params, D
 
     // Vsync when the system gives it; otherwise (or when swaps turn out not to wait) Present
     // paces itself to the display's refresh rate.
-    presenter_.Initialize(window, options.vsync && params.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE);
+    vsyncAllowed_ = options.vsync;
+    presenter_.Initialize(window, vsyncAllowed_ && params.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE);
     return true;
+}
+
+HRESULT GlDevice::SetPresentationInterval(UINT interval) {
+    if (interval != D3DPRESENT_INTERVAL_DEFAULT && interval != D3DPRESENT_INTERVAL_ONE &&
+        interval != D3DPRESENT_INTERVAL_IMMEDIATE)
+        return D3DERR_INVALIDCALL;
+    // The interval belongs to the context: it must be current for the driver to take it.
+    if (!MakeCurrent()) return D3DERR_DEVICELOST;
+    presenter_.SetPaced(vsyncAllowed_ && interval != D3DPRESENT_INTERVAL_IMMEDIATE);
+    return D3D_OK;
 }
 
 void GlDevice::SetDefaults() {

@@ -102,6 +102,7 @@ public:
     HRESULT ReadPixels(IDirect3DSurface9* surface, std::vector<uint8_t>& rgba, UINT* width, UINT* height) override;
     HRESULT ReadPresentedPixels(std::vector<uint8_t>& rgba, UINT* width, UINT* height) override;
     const char* GetShaderError() override { return shaderError_.c_str(); }
+    HRESULT SetPresentationInterval(UINT interval) override;
 
     // For the device's own objects. False (said once on stderr) when the context cannot be made
     // current: the calling operation then fails.
@@ -233,6 +234,7 @@ private:
     std::string shaderError_;     // why the latest shader creation failed
     bool shaders_ = false;
     bool shortcuts_ = true;
+    bool vsyncAllowed_ = true;  // D3DWENDRY_OPTIONS::vsync at creation
     const GlProfile* profile_ = &DesktopGlProfile();
     DWORD maxTextureSize_ = 8192;  // GL_MAX_TEXTURE_SIZE of the context
     std::vector<uint8_t> staging_;

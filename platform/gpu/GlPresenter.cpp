@@ -14,6 +14,24 @@ namespace wendry::gpu {
 
 void GlPresenter::Initialize(HWND window, bool paced) {
     window_ = window;
+    ChooseInterval(paced);
+    SDL_DisplayMode mode{};
+    int refresh = 60;
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate >= 30 && mode.refresh_rate <= 500)
+        refresh = mode.refresh_rate;
+    frequency_ = SDL_GetPerformanceFrequency();
+    period_ = frequency_ / uint64_t(refresh);
+}
+
+void GlPresenter::SetPaced(bool paced) {
+    if (paced == paceAllowed_) return;
+    ChooseInterval(paced);
+    // A new cadence, and the test for swaps that do not wait starts over.
+    nextSwap_ = lastSwap_ = 0;
+    fastSwaps_ = 0;
+}
+
+void GlPresenter::ChooseInterval(bool paced) {
     paceAllowed_ = paced;
     // Both refusals are said once, with SDL's reason: a refused vsync is paced by sleeping
     // instead, a refused immediate interval may leave every swap waiting for the display.
@@ -24,12 +42,6 @@ void GlPresenter::Initialize(HWND window, bool paced) {
                      paceAllowed_ ? "frames are paced by sleeping instead" : "swaps may wait for the display");
     vsync_ = paceAllowed_ && swapIntervalSet_;
     pacing_ = paceAllowed_ && !vsync_;
-    SDL_DisplayMode mode{};
-    int refresh = 60;
-    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate >= 30 && mode.refresh_rate <= 500)
-        refresh = mode.refresh_rate;
-    frequency_ = SDL_GetPerformanceFrequency();
-    period_ = frequency_ / uint64_t(refresh);
 }
 
 void GlPresenter::DrawableSize(int& width, int& height) const {

@@ -17,6 +17,8 @@ class GlPresenter {
 public:
     // paced: vsync or pacing wanted at all (false presents immediately).
     void Initialize(HWND window, bool paced);
+    // The same choice later (the player's vsync switch); nothing happens when it is unchanged.
+    void SetPaced(bool paced);
     // The window's drawable in pixels (its size in points when the system does not say).
     void DrawableSize(int& width, int& height) const;
     // Scales the back buffer onto the window and swaps. Leaves GL_READ/DRAW_FRAMEBUFFER bound
@@ -27,10 +29,13 @@ public:
     static void Scale(GLuint backFramebuffer, UINT width, UINT height, GLuint target, int targetWidth,
                       int targetHeight, bool flip);
     bool Pacing() const { return pacing_; }
+    bool Paced() const { return paceAllowed_; }
     // Whether the system took the swap interval Initialize asked for (1 paced, 0 not).
     bool SwapIntervalSet() const { return swapIntervalSet_; }
 
 private:
+    // Asks the system for the swap interval (1 paced, 0 not) and falls back to sleeping.
+    void ChooseInterval(bool paced);
     void Pace();
 
     HWND window_ = nullptr;

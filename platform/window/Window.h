@@ -74,8 +74,16 @@ public:
 
     // Whether a player can choose the window's size here (a browser's canvas has the page's).
     static bool SizesOffered();
-    // The usable size of the primary display; 0 x 0 when it cannot be told.
-    static void DisplaySize(int& width, int& height);
+    // The window's own size (client area, in points): a windowed window takes it at once,
+    // centred on its display; a fullscreen one keeps covering the display and takes it when it
+    // leaves fullscreen. Sizes below 1 are refused (nothing changes). In a browser the canvas
+    // keeps the size it was made with: nothing changes.
+    void SetSize(int width, int height);
+    // The part of the window's display a window may cover (the desktop without its task bar or
+    // panels), in points; in a browser the canvas's own size. The window's size when the system
+    // does not say.
+    void DisplaySize(int& width, int& height) const;
+
     // The screen position that centres a client area of the given size on a display (integer
     // halves, as the window system computes them). Either result may be negative.
     static void CentredPosition(int width, int height, int& left, int& top, int display = 0);

@@ -39,13 +39,4 @@ void Window::SetFullscreen(bool on) {
     SDL_ShowCursor(Fullscreen() ? SDL_DISABLE : SDL_ENABLE);
 }
 
-bool Window::SizesOffered() { return true; }
-
-void Window::DisplaySize(int& width, int& height) {
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{};
-    width = usable.w;
-    height = usable.h;
-}
-
 }  // namespace wendry

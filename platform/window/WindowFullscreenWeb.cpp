@@ -28,11 +28,4 @@ void Window::SetFullscreen(bool on) {
     emscripten_request_fullscreen_strategy("#canvas", EM_TRUE, &strategy);
 }
 
-bool Window::SizesOffered() { return false; }
-
-void Window::DisplaySize(int& width, int& height) {
-    width = 0;
-    height = 0;
-}
-
 }  // namespace wendry

@@ -4,8 +4,8 @@
 #   * Alt+Enter: the window covers the screen; on a screenshot of the whole screen the picture
 #     is the largest centred 4:3 rectangle: the bars around it are black, its edges are not;
 #   * Alt+Enter again: the 640 x 480 window, centred, as before;
-#   * F11 does the same; the state at exit goes to config.ini ([screen] fullscreen, every other
-#     line kept) and the next start opens fullscreen.
+#   * F11 does the same; the state goes to config.ini at once and at exit ([screen] fullscreen,
+#     every other line kept) and the next start opens fullscreen.
 # Runs in a temporary copy of the layout, like game.sh.
 set -euo pipefail
 source "$(dirname "$0")/lib/game_copy.sh"
@@ -22,9 +22,11 @@ cat >"$work/config.before" <<'INI'
 [screen]
 resolution=1
 fullscreen=0
+vsync=1
 
 [graphics]
 postEffects=0
+reduceFlashing=0
 
 [sounds]
 enable=0

@@ -154,6 +154,7 @@ public:
         return inner->ReadPresentedPixels(rgba, width, height);
     }
     const char* GetShaderError() override { return inner->GetShaderError(); }
+    HRESULT SetPresentationInterval(UINT interval) override { return inner->SetPresentationInterval(interval); }
 
     IDirect3DDevice9* inner;
     uint32_t failing;  // bits of Call
