@@ -34,8 +34,8 @@ constexpr uint32_t HighScoreColor = 0xC8FF0000;
 // Multi-line texts: code 13 separates the lines.
 const char* const KeyList =
     "F2: Post Effects (On/Off)\rF3: Sounds (On/Off)\rF4: Music (On/Off)\rF5: Sounds Volume Down\r"
-    "F6: Sounds Volume Up\rF7: Music Volume Down\rF8: Music Volume Up\rMove: Arrow Left/Right   Shot: Space\r"
-    "O (pad: Y): Options, your own keys and pad buttons";
+    "F6: Sounds Volume Up\rF7: Music Volume Down\rF8: Music Volume Up\rMove: Arrows, Shot: Space\r"
+    "O (pad Y): Options, Controls";
 const char* const CreditsLines =
     "Author: Tirra Wendry team\rEmail: team@tirrawendry.example\rwww.tirrawendry.example";
 const char* const TechnologyLines =

@@ -313,6 +313,7 @@ TEST_F(Replay, TheSameGameUnderOtherBindingsHasTheSameDigests) {
     CurrentBindings.BindKey(Action::Left, SDL_SCANCODE_A);
     CurrentBindings.BindKey(Action::Right, SDL_SCANCODE_D);
     CurrentBindings.BindKey(Action::Fire, SDL_SCANCODE_LCTRL);
+    WriteScore(dir_.File("score.wdr"), 150);  // the first game beat it: both start from the same
     Play(rebound, nullptr);
     const std::string reboundFile = dir_.File(LastJournalName);
 

@@ -18,6 +18,7 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/Number.h"
+#include "platform/window/InputBindings.h"
 #include "tests/support/ScopedGameFiles.h"
 #include "tests/support/TempDir.h"
 
@@ -49,6 +50,7 @@ void ResetGlobals() {
     MusicName.clear();
     AttractMode = false;
     AttractDelayMs = 0;
+    CurrentBindings = InputBindings{};
 }
 
 Loaded Snapshot() {
@@ -297,6 +299,8 @@ void ChangeEverySetting() {
     MusicEnabled = false;
     MusicVolume = 0.1f;
     AttractMode = false;
+    CurrentBindings.BindKey(Action::Fire, 44);    // Space
+    CurrentBindings.BindButton(Action::Fire, 0);  // a
 }
 
 // The player's own file, as an editor on Windows leaves it: a byte-order mark, CRLF lines,
@@ -305,7 +309,8 @@ const std::string PlayersFile =
     "\xEF\xBB\xBF; my settings\r\n[screen]\r\nresolution=2\r\nfullscreen=0\r\nvsync=1\r\n; a note\r\n"
     "monitor=left\r\n\r\n[graphics]\r\npostEffects=1\r\nreduceFlashing=0\r\n\r\n[mods]\r\nstars=many\r\n\r\n"
     "[sounds]\r\nenable=1\r\nvolume=0.5\r\n\r\n[music]\r\nenable=1\r\nvolume=0.7\r\nname=theme.ogg\r\n\r\n"
-    "[title]\r\nattract=1\r\nattractDelay=12";
+    "[title]\r\nattract=1\r\nattractDelay=12\r\n\r\n[controls]\r\nleft=Left\r\nright=Right\r\nfire=Left Ctrl\r\n"
+    "pause=P\r\npadLeft=dpleft\r\npadRight=dpright\r\npadFire=x\r\npadPause=start";
 
 TEST_F(Settings, EverySettingRoundTripsAndEveryOtherByteStays) {
     const test::ScopedGameFiles files(dir_.Path());
@@ -319,7 +324,9 @@ TEST_F(Settings, EverySettingRoundTripsAndEveryOtherByteStays) {
               "\xEF\xBB\xBF; my settings\r\n[screen]\r\nresolution=5\r\nfullscreen=1\r\nvsync=0\r\n; a note\r\n"
               "monitor=left\r\n\r\n[graphics]\r\npostEffects=0\r\nreduceFlashing=1\r\n\r\n[mods]\r\nstars=many\r\n\r\n"
               "[sounds]\r\nenable=0\r\nvolume=0.300000011920929\r\n\r\n[music]\r\nenable=0\r\n"
-              "volume=0.100000001490116\r\nname=theme.ogg\r\n\r\n[title]\r\nattract=0\r\nattractDelay=12");
+              "volume=0.100000001490116\r\nname=theme.ogg\r\n\r\n[title]\r\nattract=0\r\nattractDelay=12\r\n\r\n"
+              "[controls]\r\nleft=Left\r\nright=Right\r\nfire=Space\r\npause=P\r\npadLeft=dpleft\r\npadRight=dpright\r\n"
+              "padFire=a\r\npadPause=start");
     ResetGlobals();
     LoadSettings(Path());
     EXPECT_EQ(Resolution, 5);
@@ -336,6 +343,8 @@ TEST_F(Settings, EverySettingRoundTripsAndEveryOtherByteStays) {
     EXPECT_FALSE(AttractMode);
     EXPECT_EQ(MusicName, "theme.ogg");
     EXPECT_EQ(AttractDelayMs, 12000u);
+    EXPECT_EQ(CurrentBindings.key[int(Action::Fire)], 44);
+    EXPECT_EQ(CurrentBindings.button[int(Action::Fire)], 0);
 
     // Saved back unchanged, the file is what it was before the change, byte for byte.
     Resolution = 2;
@@ -344,6 +353,8 @@ TEST_F(Settings, EverySettingRoundTripsAndEveryOtherByteStays) {
     ReduceFlashing = false;
     SoundVolume = 0.5f;
     MusicVolume = 0.7f;
+    CurrentBindings.BindKey(Action::Fire, 224);   // Left Ctrl
+    CurrentBindings.BindButton(Action::Fire, 2);  // x
     SaveSettingsNow();
     // Only the music volume's text differs: 0.7 is written as the single it became.
     std::string expected = PlayersFile;
@@ -368,7 +379,9 @@ TEST_F(Settings, SaveAtOnceMakesTheFileUnlessThisRunMustNotWrite) {
     EXPECT_EQ(replaces, 1);
     EXPECT_EQ(ReadText(Path()),
               "[screen]\nresolution=1\nfullscreen=0\nvsync=1\n[graphics]\npostEffects=1\nreduceFlashing=0\n"
-              "[sounds]\nenable=1\nvolume=0.800000011920929\n[music]\nenable=1\nvolume=1\n[title]\nattract=1\n");
+              "[sounds]\nenable=1\nvolume=0.800000011920929\n[music]\nenable=1\nvolume=1\n[title]\nattract=1\n"
+              "[controls]\nleft=Left\nright=Right\nfire=Space\npause=P\npadLeft=dpleft\npadRight=dpright\npadFire=a\n"
+              "padPause=start\n");
 
     // A replay changes the viewer's settings (F2..F9) but never the file.
     const InputJournal journal;
