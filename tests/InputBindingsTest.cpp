@@ -300,6 +300,22 @@ TEST_F(LiveBindings, AKeyReboundWhileHeldReleasesWhatItPressed) {
     EXPECT_EQ(actions[3].wParam, ActionLeft) << "the next press is the new binding's";
 }
 
+// Enter pressed with Alt held is a system key (fullscreen); let go after Alt it still comes up
+// as one: Enter is the menus' Accept, and a title screen must not start a game from a fullscreen
+// switch.
+TEST_F(LiveBindings, ASystemKeysReleaseStaysASystemKeysAfterAlt) {
+    const std::vector<WindowMessage> posted = Posted({
+        KeyEvent(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT), KeyEvent(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT),
+        KeyEvent(SDL_KEYUP, SDLK_LALT), KeyEvent(SDL_KEYUP, SDLK_RETURN),
+    });
+    for (const WindowMessage& m : posted) EXPECT_NE(m.message, uint32_t{WM_KEYUP}) << Describe(posted);
+    ASSERT_EQ(posted.size(), 4u) << Describe(posted);
+    EXPECT_EQ(posted[1].message, uint32_t{WM_SYSKEYDOWN});
+    EXPECT_EQ(posted[1].wParam, uint64_t{VK_RETURN});
+    EXPECT_EQ(posted[3].message, uint32_t{WM_SYSKEYUP});
+    EXPECT_EQ(posted[3].wParam, uint64_t{VK_RETURN});
+}
+
 // The window procedure notes the physical key or button of each press: once per press (the
 // action message beside the key's own carries no id), never for repeats, and for system keys
 // too (without touching the key tables), so the options screen can bind Left Alt.

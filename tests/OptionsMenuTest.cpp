@@ -34,7 +34,7 @@ struct CountingEffects final : OptionsEffects {
     void Save() override { calls.push_back("save"); }
 };
 
-class OptionsMenuTest : public testing::Test {
+class MenuOfOptions : public testing::Test {
 protected:
     void SetUp() override {
         Fullscreen = false;
@@ -75,7 +75,7 @@ protected:
     uint32_t now = 1000;
 };
 
-TEST_F(OptionsMenuTest, EachRowChangesItsSettingAndStopsAtItsEnds) {
+TEST_F(MenuOfOptions, EachRowChangesItsSettingAndStopsAtItsEnds) {
     struct Case {
         const char* name;
         Row row;
@@ -123,7 +123,7 @@ TEST_F(OptionsMenuTest, EachRowChangesItsSettingAndStopsAtItsEnds) {
     }
 }
 
-TEST_F(OptionsMenuTest, RowsWrapAndSkipWhatThePlatformHasNot) {
+TEST_F(MenuOfOptions, RowsWrapAndSkipWhatThePlatformHasNot) {
     Tap(MenuUp);
     EXPECT_EQ(menu.Selected(), Row::Reset);
     Tap(MenuDown);
@@ -140,7 +140,7 @@ TEST_F(OptionsMenuTest, RowsWrapAndSkipWhatThePlatformHasNot) {
     EXPECT_EQ(menu.Selected(), Row::Fullscreen);
 }
 
-TEST_F(OptionsMenuTest, HeldArrowsRepeatAfterADelay) {
+TEST_F(MenuOfOptions, HeldArrowsRepeatAfterADelay) {
     keys.down[MenuDown] = 1;
     const uint32_t start = now;
     const auto at = [&](uint32_t ms) {
@@ -158,7 +158,7 @@ TEST_F(OptionsMenuTest, HeldArrowsRepeatAfterADelay) {
     EXPECT_EQ(at(OptionsMenu::RepeatDelayMs + 2 * OptionsMenu::RepeatIntervalMs), Row::PostEffects);  // no extra step
 }
 
-TEST_F(OptionsMenuTest, ResetAsksOnceAndBackLeaves) {
+TEST_F(MenuOfOptions, ResetAsksOnceAndBackLeaves) {
     Select(Row::Reset);
     Tap(MenuAccept);
     EXPECT_TRUE(menu.ConfirmingReset());
@@ -179,7 +179,7 @@ TEST_F(OptionsMenuTest, ResetAsksOnceAndBackLeaves) {
     EXPECT_FALSE(menu.IsOpen());
 }
 
-TEST_F(OptionsMenuTest, BindingTakesTheNextKeyOrButtonRefusesReservedAndCancelsOnEscape) {
+TEST_F(MenuOfOptions, BindingTakesTheNextKeyOrButtonRefusesReservedAndCancelsOnEscape) {
     Select(Row::ControlFire);
     Tap(MenuAccept);
     ASSERT_EQ(menu.Binding(), Action::Fire);
@@ -222,7 +222,7 @@ TEST_F(OptionsMenuTest, BindingTakesTheNextKeyOrButtonRefusesReservedAndCancelsO
     EXPECT_EQ(ScanSpace, InputBindings::Defaults().key[int(Action::Fire)]);
 }
 
-TEST_F(OptionsMenuTest, ValuesAreShownWithoutSurprises) {
+TEST_F(MenuOfOptions, ValuesAreShownWithoutSurprises) {
     char text[64];
     SoundVolume = 0.8f;
     EXPECT_EQ(menu.Value(Row::SoundVolume, text), "80%");

@@ -43,7 +43,8 @@ bool Alt(const SDL_Event& event) { return (event.key.keysym.mod & KMOD_ALT) != 0
 
 }  // namespace
 
-int MessageQueue::TranslateKey(const SDL_Event& event, uint8_t action, WindowMessage (&out)[MaxTranslated]) {
+int MessageQueue::TranslateKey(const SDL_Event& event, uint8_t action, bool systemPress,
+                               WindowMessage (&out)[MaxTranslated]) {
     const uint8_t vk = KeyMap::VirtualKey(event.key.keysym.sym);
     const bool down = event.type == SDL_KEYDOWN;
     const bool alt = Alt(event);
@@ -53,8 +54,10 @@ int MessageQueue::TranslateKey(const SDL_Event& event, uint8_t action, WindowMes
     // A key KeyMap has no code for gives only its action: it can be bound in the settings
     // file, but the options screen never sees it pressed.
     if (vk != 0) {
-        // Windows reports these as system keys; they stay out of the key tables.
-        if (alt || vk == VK_F10 || vk == VK_MENU) {
+        // Windows reports these as system keys; they stay out of the key tables. A key that went
+        // down as one comes up as one, also when Alt was let go first: Enter's release after
+        // Alt+Enter is no Accept on whatever screen the switch leaves.
+        if (alt || vk == VK_F10 || vk == VK_MENU || (!down && systemPress)) {
             out[n++] = {down ? WM_SYSKEYDOWN : WM_SYSKEYUP, vk, id | (alt ? KeyParam::AltDownBit : 0) | repeat};
             if (down && alt && vk == VK_F4) out[n++] = {WM_CLOSE, 0, 0};
         } else {
@@ -81,7 +84,7 @@ int MessageQueue::Translate(const SDL_Event& event, const InputBindings& binding
             }
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            return TranslateKey(event, BoundAction(bindings, event.key.keysym.scancode, Alt(event)), out);
+            return TranslateKey(event, BoundAction(bindings, event.key.keysym.scancode, Alt(event)), false, out);
         case SDL_MOUSEMOTION: {
             const uint32_t x = static_cast<uint32_t>(event.motion.x) & 0xFFFF;
             const uint32_t y = static_cast<uint32_t>(event.motion.y) & 0xFFFF;
@@ -104,15 +107,22 @@ void MessageQueue::Accept(const SDL_Event& event) {
     if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
         const int32_t scancode = event.key.keysym.scancode;
         uint8_t action = 0;
+        bool systemPress = false;
         if (ValidScancode(scancode)) {
             // The bindings are read on the press alone: the repeats and the release give the
-            // action the press gave.
-            if (event.type == SDL_KEYDOWN && !event.key.repeat)
+            // action the press gave, and a system key's release stays a system key's.
+            if (event.type == SDL_KEYDOWN && !event.key.repeat) {
                 keyAction_[scancode] = BoundAction(CurrentBindings, scancode, Alt(event));
+                systemPress_[scancode] = Alt(event);
+            }
             action = keyAction_[scancode];
-            if (event.type == SDL_KEYUP) keyAction_[scancode] = 0;
+            systemPress = systemPress_[scancode];
+            if (event.type == SDL_KEYUP) {
+                keyAction_[scancode] = 0;
+                systemPress_[scancode] = false;
+            }
         }
-        n = TranslateKey(event, action, messages);
+        n = TranslateKey(event, action, systemPress, messages);
     } else {
         n = Translate(event, CurrentBindings, messages);
     }
@@ -178,6 +188,7 @@ void MessageQueue::Clear() {
     quitPosted_ = false;
     holders_.Clear();
     for (uint8_t& action : keyAction_) action = 0;
+    for (bool& system : systemPress_) system = false;
 }
 
 }  // namespace wendry

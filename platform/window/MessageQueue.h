@@ -99,10 +99,13 @@ public:
 
 private:
     // A key event's messages, given the action code the key stands for (0: none).
-    static int TranslateKey(const SDL_Event& event, uint8_t action, WindowMessage (&out)[MaxTranslated]);
+    // systemPress: the key went down as a system key (with Alt held), so it comes up as one.
+    static int TranslateKey(const SDL_Event& event, uint8_t action, bool systemPress,
+                            WindowMessage (&out)[MaxTranslated]);
 
     KeyHolders holders_;
     uint8_t keyAction_[KeyCount] = {};  // the action each held key's press gave
+    bool systemPress_[KeyCount] = {};   // each held key's press was a system key
     Gamepads pads_;
     WindowMessage ring_[Capacity];
     size_t head_ = 0;

@@ -38,6 +38,16 @@ volume=1
 
 [title]
 attract=0
+
+[controls]
+left=Left
+right=Right
+fire=Space
+pause=P
+padLeft=dpleft
+padRight=dpright
+padFire=a
+padPause=start
 INI
 
 launch() {  # the game in its folder, then a moment for the first frames
