@@ -19,14 +19,18 @@ using Row = OptionsMenu::Row;
 
 constexpr uint8_t DirectionCodes[] = {MenuUp, MenuDown, MenuLeft, MenuRight};
 
-// The menu codes it consumes; the rest of the releases are cleared with them.
 bool AnyHeld(const KeyTables& keys) {
     for (uint8_t down : keys.down)
         if (down) return true;
     return false;
 }
 
-void ClearReleases(KeyTables& keys) { std::memset(keys.released, 0, sizeof keys.released); }
+// The menu takes every release but the function keys': F2 to F9 still work on this screen (the
+// shell reads them after the menu), and it shows what they changed.
+void ClearReleases(KeyTables& keys) {
+    for (int key = 0; key < 256; ++key)
+        if (key < VK_F2 || key > VK_F9) keys.released[key] = 0;
+}
 
 std::optional<Action> ActionOfRow(Row row) {
     switch (row) {

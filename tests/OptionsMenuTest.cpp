@@ -186,6 +186,8 @@ TEST_F(MenuOfOptions, BindingTakesTheNextKeyOrButtonRefusesReservedAndCancelsOnE
 
     PressPhysical(ScanF5, false, VK_F5);
     EXPECT_EQ(menu.Notice(), "F5 is reserved");
+    EXPECT_TRUE(keys.released[VK_F5]) << "left for the shell: F5 still turns the sound down";
+    keys.released[VK_F5] = 0;
     PressPhysical(ScanReturn, false, MenuAccept, true);
     EXPECT_EQ(menu.Notice(), "Alt+Return is reserved");
     ASSERT_EQ(menu.Binding(), Action::Fire);
