@@ -59,7 +59,7 @@ wait_exit 15
 
 grep -q '^; options end to end' "$work/config.ini" || fail "the comment was lost"
 grep -q '^kept=yes' "$work/config.ini" || fail "the unknown key was lost"
-awk '/^\[music\]/{m=1;next} /^\[/{m=0} m && /^volume=0\.8/{found=1} END{exit !found}' "$work/config.ini" ||
+awk -F= '/^\[music\]/{m=1;next} /^\[/{m=0} m && $1 == "volume" && $2 > 0.79 && $2 < 0.81 {found=1} END{exit !found}' "$work/config.ini" ||
     { cat "$work/config.ini"; fail "the music volume is not 0.8 in config.ini"; }
 awk '/^\[controls\]/{c=1;next} /^\[/{c=0} c && /^fire=Left Ctrl$/{found=1} END{exit !found}' "$work/config.ini" ||
     { cat "$work/config.ini"; fail "config.ini does not bind fire to Left Ctrl"; }
