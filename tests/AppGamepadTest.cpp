@@ -18,6 +18,7 @@
 #include "platform/base/Random.h"
 #include "platform/gpu/D3D9.h"
 #include "platform/window/PerfCounter.h"
+#include "tests/support/CountingNew.h"
 #include "tests/support/ScopedDeviceOptions.h"
 #include "tests/support/ScopedGameFiles.h"
 #include "tests/support/TempDir.h"
@@ -261,12 +262,13 @@ TEST_F(PadGame, FromTheTitleToGameOverAndTheSameInTheReplay) {
 }
 
 // The pad alone on the options: A leaves the logo, Y opens the options on the title, the stick
-// and the d-pad go up (wrapping to the last rows), A switches the frame rate on, B goes back, and
-// Back quits. Each step waits for the one before it to show.
+// and the d-pad go up (wrapping to the last rows: frames that allocate nothing), A switches the
+// frame rate on, B goes back, and Back quits. Each step waits for the one before it to show.
 struct OptionsScript {
     std::unique_ptr<VirtualPad> pad;
     int frame = 0, step = 0, stepStart = 0;
     bool opened = false, changed = false, closed = false;
+    uint64_t allocationsBefore = 0, navigationAllocations = ~uint64_t{0};  // moving about the open menu
 } P;
 
 void PadOptionsFrame() {
@@ -297,13 +299,17 @@ void PadOptionsFrame() {
             break;
         case 2: {  // the stick up, once
             const int at = P.frame - P.stepStart;
+            if (at == 1) P.allocationsBefore = g_allocations.load();
             if (at == 2) P.pad->StickY(-30000);
             if (at == 3) P.pad->StickY(0);
             if (at > 6) next();
             break;
         }
         case 3:
-            if (tap(SDL_CONTROLLER_BUTTON_DPAD_UP)) next();
+            if (tap(SDL_CONTROLLER_BUTTON_DPAD_UP)) {
+                P.navigationAllocations = g_allocations.load() - P.allocationsBefore;
+                next();
+            }
             break;
         case 4:
             if (tap(SDL_CONTROLLER_BUTTON_A)) {
@@ -334,6 +340,7 @@ TEST_F(PadGame, ThePadAloneOpensTheOptionsChangesARowAndLeaves) {
     App = nullptr;
     EXPECT_TRUE(P.opened) << "Y opens the options on the title";
     EXPECT_TRUE(P.changed) << "up twice wraps to the frame rate; A switches it";
+    EXPECT_EQ(P.navigationAllocations, 0u) << "frames of the open options allocate nothing";
     EXPECT_TRUE(P.closed) << "B leaves the options for the title";
     EXPECT_LT(P.frame, 600) << "Back on the title quits";
     P = OptionsScript{};

@@ -79,6 +79,20 @@ protected:
         gpu.render.Device->SetVertexShaderConstantF(6, light1, 1);
     }
 
+    // A fine checkerboard over the whole screen makes every displacement visible.
+    IDirect3DTexture9* Checkerboard() {
+        return test::MakeTexture(gpu.render.Device, 1024, 1024,
+                                 [](int x, int y) { return ((x / 4 + y / 4) & 1) ? 0xFFA0A0A0u : 0xFF202020u; });
+    }
+    // The post effects' two screen-sized targets, 0 for the scene and 1 for its bloom, given to
+    // the textures that draw them.
+    void MakeTargets(TTirraTexture& scene, TTirraTexture& bloomed) {
+        gpu.render.CreateRenderTarget(kW, kH, 0);
+        gpu.render.CreateRenderTarget(kW, kH, 1);
+        scene.AssignTexture(gpu.render.GetRenderTargetTexture(0), kW, kH);
+        bloomed.AssignTexture(gpu.render.GetRenderTargetTexture(1), kW, kH);
+    }
+
     GpuTestRender gpu{OptionsFor(GetParam())};
 };
 
@@ -274,15 +288,9 @@ TEST_P(ShaderScene, ShockwaveRingTravelsOutwards) {
     bloom.LoadPixelShader("data\\shader\\ps_bloom.bin");
     shock.LoadPixelShader("data\\shader\\ps_shockwave.bin");
     ASSERT_NE(shock.PixelShader, nullptr);
-    // A fine checkerboard over the whole screen makes every displacement visible.
-    IDirect3DTexture9* checks = test::MakeTexture(gpu.render.Device, 1024, 1024, [](int x, int y) {
-        return ((x / 4 + y / 4) & 1) ? 0xFFA0A0A0u : 0xFF202020u;
-    });
-    gpu.render.CreateRenderTarget(kW, kH, 0);
-    gpu.render.CreateRenderTarget(kW, kH, 1);
+    IDirect3DTexture9* checks = Checkerboard();
     TTirraTexture scene(&gpu.render), bloomed(&gpu.render);
-    scene.AssignTexture(gpu.render.GetRenderTargetTexture(0), kW, kH);
-    bloomed.AssignTexture(gpu.render.GetRenderTargetTexture(1), kW, kH);
+    MakeTargets(scene, bloomed);
 
     gpu.render.SetBlendMode(bmSrcAlpha);
     gpu.render.RenderToTarget(true, 0);
@@ -351,15 +359,10 @@ TEST_P(ShaderScene, ReducedFlashingComposesNeitherGlowNorShockwave) {
     shock.LoadPixelShader("data\\shader\\ps_shockwave.bin");
     ASSERT_NE(bloom.PixelShader, nullptr);
     ASSERT_NE(shock.PixelShader, nullptr);
-    IDirect3DTexture9* checks = test::MakeTexture(gpu.render.Device, 1024, 1024, [](int x, int y) {
-        return ((x / 4 + y / 4) & 1) ? 0xFFA0A0A0u : 0xFF202020u;
-    });
+    IDirect3DTexture9* checks = Checkerboard();
     IDirect3DTexture9* white = test::MakeTexture(gpu.render.Device, 4, 4, [](int, int) { return 0xFFFFFFFFu; });
-    gpu.render.CreateRenderTarget(kW, kH, 0);
-    gpu.render.CreateRenderTarget(kW, kH, 1);
     TTirraTexture scene(&gpu.render), bloomed(&gpu.render);
-    scene.AssignTexture(gpu.render.GetRenderTargetTexture(0), kW, kH);
-    bloomed.AssignTexture(gpu.render.GetRenderTargetTexture(1), kW, kH);
+    MakeTargets(scene, bloomed);
     gpu.render.SetBlendMode(bmSrcAlpha);
 
     const TShockwave wave{0.5f, 0.5f, 0.05f};
