@@ -141,10 +141,11 @@ void HandleHotkeys() {
     // state is tested before the game's update, so Escape on the help screen only goes back.
     if (!inOptions && KeyReleased[VK_ESCAPE] && Game && Game->State == gsMenu) App->Close();
     // F2..F8 change settings the file keeps: it is written at once, so that it always says what
-    // the player sees and hears. F9's frame counter is not kept.
+    // the player sees and hears. So does F9, the frame rate.
     bool changed = false;
     if (KeyReleased[VK_F9]) {
         ShowFPS = !ShowFPS;
+        changed = true;
         KeyReleased[VK_F9] = 0;
     }
     if (KeyReleased[VK_F2]) {

@@ -51,6 +51,7 @@ void UseResolution(int32_t resolution) {
 void UseMissingFileSettings() {
     UseResolution(UnknownResolution);
     VSync = true;
+    ShowFPS = false;
     ReduceFlashing = false;
     AttractMode = false;
     AttractDelayMs = DefaultAttractDelay * 1000;
@@ -63,6 +64,7 @@ void ReadSettings(const IniFile& ini) {
     UseResolution(ini.ReadInteger("screen", "resolution", 1));
     Fullscreen = ini.ReadBool("screen", "fullscreen", false);
     VSync = ini.ReadBool("screen", "vsync", true);
+    ShowFPS = ini.ReadBool("screen", "showFps", false);
     PostEffects = ini.ReadBool("graphics", "postEffects", true);
     ReduceFlashing = ini.ReadBool("graphics", "reduceFlashing", false);
     SoundsEnabled = ini.ReadBool("sounds", "enable", true);
@@ -80,12 +82,12 @@ void ReadSettings(const IniFile& ini) {
 }
 
 // The keys a player changes while playing, in the order a fresh file shows them. [music] name
-// and [title] attractDelay are edited in the file only and never written; nor is the F9 frame
-// counter, a developer's overlay that every start begins without.
+// and [title] attractDelay are edited in the file only and never written.
 void WriteEverySetting(IniFile& ini) {
     ini.WriteInteger("screen", "resolution", Resolution);
     ini.WriteBool("screen", "fullscreen", Fullscreen);
     ini.WriteBool("screen", "vsync", VSync);
+    ini.WriteBool("screen", "showFps", ShowFPS);
     ini.WriteBool("graphics", "postEffects", PostEffects);
     ini.WriteBool("graphics", "reduceFlashing", ReduceFlashing);
     ini.WriteBool("sounds", "enable", SoundsEnabled);
@@ -152,7 +154,6 @@ void UseDefaultSettings() {
     ReadSettings(shipped ? *shipped : IniFile::FromText(""));
     MusicName = musicName;
     AttractDelayMs = attractDelayMs;
-    ShowFPS = false;
 }
 
 void SaveSettings(const std::string& FileName) {

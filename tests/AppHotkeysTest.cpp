@@ -101,31 +101,31 @@ TEST(Hotkeys, EachKeyActsOnceAndClearsItsEntry) {
     ResetKeys();
 }
 
-// F2..F8 save at once: the file says what the player sees and hears, also if the game is killed
-// next. F9's frame counter alone writes nothing.
+// F2..F9 save at once: the file says what the player sees and hears, also if the game is killed
+// next.
 TEST(Hotkeys, SettingKeysSaveAtOnce) {
     test::TempDir dir;
     const test::ScopedGameFiles files(dir.Path());
     ResetKeys();
-    KeyReleased[VK_F9] = 1;
-    HandleHotkeys();
-    EXPECT_FALSE(std::filesystem::exists(SettingsFileName));
     ShowFPS = false;
-    for (uint8_t key : {VK_F2, VK_F3, VK_F4, VK_F5, VK_F6, VK_F7, VK_F8}) {
+    for (uint8_t key : {VK_F2, VK_F3, VK_F4, VK_F5, VK_F6, VK_F7, VK_F8, VK_F9}) {
         SCOPED_TRACE(int(key));
         std::filesystem::remove(SettingsFileName);
         KeyReleased[key] = 1;
         HandleHotkeys();
         ASSERT_TRUE(std::filesystem::exists(SettingsFileName));
-        const bool postEffects = PostEffects, sounds = SoundsEnabled, music = MusicEnabled;
+        const bool postEffects = PostEffects, sounds = SoundsEnabled, music = MusicEnabled, fps = ShowFPS;
         const float soundVolume = SoundVolume, musicVolume = MusicVolume;
         LoadSettings(SettingsFileName);
+        EXPECT_EQ(ShowFPS, fps);
         EXPECT_EQ(PostEffects, postEffects);
         EXPECT_EQ(SoundsEnabled, sounds);
         EXPECT_EQ(MusicEnabled, music);
         EXPECT_EQ(SoundVolume, soundVolume);
         EXPECT_EQ(MusicVolume, musicVolume);
     }
+    EXPECT_TRUE(ShowFPS);
+    ShowFPS = false;
     ResetKeys();
 }
 

@@ -299,6 +299,7 @@ void ChangeEverySetting() {
     MusicEnabled = false;
     MusicVolume = 0.1f;
     AttractMode = false;
+    ShowFPS = true;
     CurrentBindings.BindKey(Action::Fire, 44);    // Space
     CurrentBindings.BindButton(Action::Fire, 0);  // a
 }
@@ -306,7 +307,7 @@ void ChangeEverySetting() {
 // The player's own file, as an editor on Windows leaves it: a byte-order mark, CRLF lines,
 // comments, keys and sections the game does not know, and a last line without its line end.
 const std::string PlayersFile =
-    "\xEF\xBB\xBF; my settings\r\n[screen]\r\nresolution=2\r\nfullscreen=0\r\nvsync=1\r\n; a note\r\n"
+    "\xEF\xBB\xBF; my settings\r\n[screen]\r\nresolution=2\r\nfullscreen=0\r\nvsync=1\r\nshowFps=0\r\n; a note\r\n"
     "monitor=left\r\n\r\n[graphics]\r\npostEffects=1\r\nreduceFlashing=0\r\n\r\n[mods]\r\nstars=many\r\n\r\n"
     "[sounds]\r\nenable=1\r\nvolume=0.5\r\n\r\n[music]\r\nenable=1\r\nvolume=0.7\r\nname=theme.ogg\r\n\r\n"
     "[title]\r\nattract=1\r\nattractDelay=12\r\n\r\n[controls]\r\nleft=Left\r\nright=Right\r\nfire=Left Ctrl\r\n"
@@ -321,7 +322,7 @@ TEST_F(Settings, EverySettingRoundTripsAndEveryOtherByteStays) {
     ChangeEverySetting();
     SaveSettingsNow();
     EXPECT_EQ(ReadText(Path()),
-              "\xEF\xBB\xBF; my settings\r\n[screen]\r\nresolution=5\r\nfullscreen=1\r\nvsync=0\r\n; a note\r\n"
+              "\xEF\xBB\xBF; my settings\r\n[screen]\r\nresolution=5\r\nfullscreen=1\r\nvsync=0\r\nshowFps=1\r\n; a note\r\n"
               "monitor=left\r\n\r\n[graphics]\r\npostEffects=0\r\nreduceFlashing=1\r\n\r\n[mods]\r\nstars=many\r\n\r\n"
               "[sounds]\r\nenable=0\r\nvolume=0.300000011920929\r\n\r\n[music]\r\nenable=0\r\n"
               "volume=0.100000001490116\r\nname=theme.ogg\r\n\r\n[title]\r\nattract=0\r\nattractDelay=12\r\n\r\n"
@@ -343,6 +344,7 @@ TEST_F(Settings, EverySettingRoundTripsAndEveryOtherByteStays) {
     EXPECT_FALSE(AttractMode);
     EXPECT_EQ(MusicName, "theme.ogg");
     EXPECT_EQ(AttractDelayMs, 12000u);
+    EXPECT_TRUE(ShowFPS);
     EXPECT_EQ(CurrentBindings.key[int(Action::Fire)], 44);
     EXPECT_EQ(CurrentBindings.button[int(Action::Fire)], 0);
 
@@ -350,7 +352,7 @@ TEST_F(Settings, EverySettingRoundTripsAndEveryOtherByteStays) {
     Resolution = 2;
     Fullscreen = false;
     VSync = PostEffects = SoundsEnabled = MusicEnabled = AttractMode = true;
-    ReduceFlashing = false;
+    ReduceFlashing = ShowFPS = false;
     SoundVolume = 0.5f;
     MusicVolume = 0.7f;
     CurrentBindings.BindKey(Action::Fire, 224);   // Left Ctrl
@@ -378,7 +380,7 @@ TEST_F(Settings, SaveAtOnceMakesTheFileUnlessThisRunMustNotWrite) {
     SetAtomicWriteFault({});
     EXPECT_EQ(replaces, 1);
     EXPECT_EQ(ReadText(Path()),
-              "[screen]\nresolution=1\nfullscreen=0\nvsync=1\n[graphics]\npostEffects=1\nreduceFlashing=0\n"
+              "[screen]\nresolution=1\nfullscreen=0\nvsync=1\nshowFps=0\n[graphics]\npostEffects=1\nreduceFlashing=0\n"
               "[sounds]\nenable=1\nvolume=0.800000011920929\n[music]\nenable=1\nvolume=1\n[title]\nattract=1\n"
               "[controls]\nleft=Left\nright=Right\nfire=Space\npause=P\npadLeft=dpleft\npadRight=dpright\npadFire=a\n"
               "padPause=start\n");

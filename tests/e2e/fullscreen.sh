@@ -23,6 +23,7 @@ cat >"$work/config.before" <<'INI'
 resolution=1
 fullscreen=0
 vsync=1
+showFps=0
 
 [graphics]
 postEffects=0
