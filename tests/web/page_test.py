@@ -144,13 +144,23 @@ class PageTest:
         check(differing_pixels(title, options) > 5000, "the options look like the title")
         # Video without a window size in a browser: fullscreen, vsync, post effects, reduce
         # flashing; then sound effects, their volume, music, the music volume.
+        # Each press waits for frames of its own: two presses in one frame are one press.
         for key in ["down"] * 7 + ["left"]:
+            frames = status(b)["frames"]
             press(b, key)
-            b.pump(0.15)
-        b.pump(0.5)
-        config = bytes(read_save(b, "config.ini") or []).decode("utf-8", "replace")
-        check(re.search(r"^\[music\][^\[]*^volume=0\.9", config, re.M | re.S),
-              f"the music volume step is not in config.ini:\n{config}")
+            wait_status(b, lambda s: s["frames"] >= frames + 3, 10, f"frames after {key} in the options")
+        def stepped(text):  # [music] volume one step below the default 1
+            found = re.search(r"^\[music\][^\[]*?^volume=([0-9.]+)", text, re.M | re.S)
+            return bool(found) and abs(float(found.group(1)) - 0.9) < 0.001
+
+        config = ""
+        deadline = time.monotonic() + 5
+        while not stepped(config) and time.monotonic() < deadline:
+            b.pump(0.2)
+            config = bytes(read_save(b, "config.ini") or []).decode("utf-8", "replace")
+        saved = b.evaluate(f"(() => {{ try {{ return {pagekit.FS}.readdir('/save').join(' '); }}"
+                           " catch (e) { return String(e); } })()")
+        check(stepped(config), f"the music volume step is not in config.ini (/save holds: {saved}):\n{config}")
         press(b, "escape")
         wait_status(b, lambda s: s["screen"] == "title", 10, "the title after Escape in the options")
         self.say("options: opened by O, music volume 0.9 kept in config.ini, left by Escape")
